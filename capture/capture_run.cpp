@@ -64,7 +64,7 @@ void TProcess::Run(const std::string& outputPath, const std::string& userName) {
 
 void TProcess::ReadJob() {
   TJobInput input(STDIN_FILENO);
-  std::string line;
+  std::string_view line;
   // After the end of the job the rest is still read, so that the starter
   // never blocks writing into a pipe nobody empties.
   while (input.ReadLine(line)) {

@@ -13,6 +13,16 @@ namespace {
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr char kEndOfText = 26;
 
+// Appends `part` to `line` without its carriage returns.
+void AppendWithoutReturns(std::string& line, std::string_view part) {
+  for (;;) {
+    const std::size_t cr = part.find('\r');
+    line.append(part.substr(0, cr));
+    if (cr == std::string_view::npos) return;
+    part.remove_prefix(cr + 1);
+  }
+}
+
 }  // namespace
 
 TJobInput::TJobInput(int fd) : FFd(fd) {}
@@ -43,22 +53,41 @@ bool TJobInput::Refill() {
   return !FBuffer.empty();
 }
 
-bool TJobInput::ReadLine(std::string& line) {
-  line.clear();
-  bool sawAnything = false;
-  for (;;) {
-    if (FNext == FBuffer.size() && !Refill()) return sawAnything;
-    sawAnything = true;
-    const std::size_t end = FBuffer.find('\n', FNext);
-    const std::size_t stop = end == std::string::npos ? FBuffer.size() : end;
-    for (std::size_t i = FNext; i < stop; ++i)
-      if (FBuffer[i] != '\r') line += FBuffer[i];
-    FNext = stop;
-    if (end != std::string::npos) {
-      ++FNext;
-      return true;
-    }
+// Most lines lie wholly inside one read and hold no carriage return: they
+// are handed out where they lie. The others are put together in FLine.
+bool TJobInput::ReadLine(std::string_view& line) {
+  if (FNext == FBuffer.size() && !Refill()) return false;
+  std::string_view rest = std::string_view(FBuffer).substr(FNext);
+  std::size_t end = rest.find('\n');
+  if (end != std::string_view::npos && rest.substr(0, end).find('\r') == std::string_view::npos) {
+    line = rest.substr(0, end);
+    FNext += end + 1;
+    return true;
   }
+  FLine.clear();
+  for (;;) {
+    AppendWithoutReturns(FLine, rest.substr(0, end));
+    if (end != std::string_view::npos) {
+      FNext += end + 1;
+      break;
+    }
+    FNext = FBuffer.size();
+    if (!Refill()) break;
+    rest = FBuffer;
+    end = rest.find('\n');
+  }
+  line = FLine;
+  return true;
+}
+
+bool TJobInput::ReadLine(std::string& line) {
+  std::string_view view;
+  if (!ReadLine(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
+  return true;
 }
 
 }  // namespace capture

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace capture {
 
@@ -17,7 +18,8 @@ class TJobInput {
   TJobInput& operator=(const TJobInput&) = delete;
 
   // The next line, without its line end; false at the end of the input. A
-  // read error counts as the end.
+  // read error counts as the end. The view lasts until the next call.
+  bool ReadLine(std::string_view& line);
   bool ReadLine(std::string& line);
 
  private:
@@ -25,6 +27,7 @@ class TJobInput {
 
   int FFd;
   std::string FBuffer;
+  std::string FLine;  // a line that spans reads or holds carriage returns
   std::size_t FNext = 0;
   bool FEnded = false;
 };

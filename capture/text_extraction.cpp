@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/text.h"
@@ -15,6 +16,15 @@ constexpr std::string_view kTextPrefixEnd = " M (";
 
 bool Contains(std::string_view line, std::string_view part) {
   return line.find(part) != std::string_view::npos;
+}
+
+// Every line of a page is searched for this marker. A plain search stops at
+// each "D" of the line, and the hexadecimal image lines are full of them; this
+// one skips ahead by up to the marker's length.
+bool HoldsDeviceGray(std::string_view line) {
+  static constexpr std::string_view kMarker = "DeviceGray dup";
+  static const std::boyer_moore_horspool_searcher searcher(kMarker.begin(), kMarker.end());
+  return std::search(line.begin(), line.end(), searcher) != line.end();
 }
 
 std::string_view AfterLastBlank(std::string_view text) {
@@ -80,7 +90,7 @@ void TTextExtraction::ProcessLine(std::string_view line) {
     return;
   }
   if (mayHoldMarker && Contains(line, "%%SowPage")) EndPage();
-  if (FFontSelected && Contains(line, "DeviceGray dup")) {
+  if (FFontSelected && HoldsDeviceGray(line)) {
     FCapturing = true;
     return;
   }
