@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "capture/converter_messages.h"
@@ -35,6 +36,12 @@ void TProcess::Run(const std::string& outputPath, const std::string& userName) {
   FPageLines = capturefile::TCaptureText();
   FCheckRecord = std::make_unique<TCheckRecord>(FRowCount);
   FExtraction = std::make_unique<TTextExtraction>(*FCheckRecord, FPageLines);
+  // The pages are enciphered on a second thread while later ones are read;
+  // without one, all of them at the end on this thread.
+  try {
+    FPageLines.EncipherAlongside(FCrypt);
+  } catch (const std::system_error&) {
+  }
 
   ReadJob();
   ReportDroppedStrings();

@@ -4,9 +4,16 @@
 // remapped, not copied), and Encipher turns the content into the file's bytes
 // where it lies, so a job's rows are held once: a 5,000-page job needs about
 // 39 MB, not twice that for a list of rows and a second buffer for the file.
+//
+// The key chain of the cipher is serial, the making of the rows is not tied
+// to it: EncipherAlongside lets a second thread encipher the rows already
+// appended while later ones are still being made. The thread takes the rows
+// in batches of whole lines, through the same block, and is stopped and
+// waited for when the text is destroyed, however that comes about.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +24,7 @@ namespace capturefile {
 
 class TCaptureText {
  public:
-  TCaptureText() = default;
+  TCaptureText();
   ~TCaptureText();
   TCaptureText(TCaptureText&& other) noexcept;
   TCaptureText& operator=(TCaptureText&& other) noexcept;
@@ -28,27 +35,36 @@ class TCaptureText {
   // and std::logic_error once the content is enciphered.
   void AppendLine(std::string_view line);
 
-  std::size_t LineCount() const { return FLineCount; }
-  bool Empty() const { return FLineCount == 0; }
+  std::size_t LineCount() const;
+  bool Empty() const { return LineCount() == 0; }
 
-  // The plain content, or the capture file's bytes after Encipher.
-  std::string_view Content() const { return std::string_view(FData, FSize); }
+  // The plain content, or the capture file's bytes after Encipher; not to be
+  // read while a second thread enciphers it.
+  std::string_view Content() const;
 
   // The lines of the plain content, without their line ends.
   std::vector<std::string> Lines() const;
 
+  // From now on, a second thread enciphers the content as Encipher(crypt)
+  // would, a batch of complete lines at a time, while lines are appended.
+  // `crypt` belongs to that thread until Encipher(crypt) returns. Throws
+  // std::logic_error when the content is enciphered or being enciphered
+  // already, and std::system_error when no thread can be started.
+  void EncipherAlongside(TCrypt& crypt);
+
   // Enciphers the content into a capture file: byte 0 stays, every later
-  // byte goes through `crypt` (fresh at the start key for a new file).
+  // byte goes through `crypt` (fresh at the start key for a new file). After
+  // EncipherAlongside(crypt), hands the last lines over and waits for the
+  // second thread, and raises what stopped it, if anything did.
   void Encipher(TCrypt& crypt);
 
  private:
-  void Reserve(std::size_t size);
+  struct TBlock;
+  struct TAlongside;
 
-  char* FData = nullptr;
-  std::size_t FSize = 0;
-  std::size_t FCapacity = 0;
-  std::size_t FLineCount = 0;
-  bool FEnciphered = false;
+  // The state lives on the heap, where the second thread finds it however
+  // the text is moved.
+  std::unique_ptr<TBlock> FBlock;
 };
 
 }  // namespace capturefile
