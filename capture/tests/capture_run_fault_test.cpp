@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,25 +97,41 @@ std::string OneCheck() {
 }  // namespace
 
 TEST(CaptureRunFaults, ACaptureFileThatDoesNotFitLeavesNoFileAndSaysSo) {
-  TempPrefix prefix;
-  SetComputerName("PC7");
-  SetSessions({{"0", OwnUserName()}});
-  const fs::path folder = prefix.driveC() / "Capture";
-  fs::create_directory(folder);
-  const fs::path record = prefix.root() / "follow-up.record";
-  const TScopedVariable recorderOut("ARGV_RECORDER_OUT", record.string());
-  TOrphans orphans;
-  {
-    TFaultEnv env;
-    env.LimitSpace(1000);
-    env.AppliesTo = [](const fs::path& file) { return file.extension() == ".ruz"; };
-    EXPECT_EQ(Convert(OneCheck(), RecorderChain(), "C:\\Capture\\TL-PC7-1.ruz"),
-              std::string(kStderrPrefix) + "1 - SaveToFile failed\n");
+  const std::string longJob = LongJobWithOddPages();
+  std::vector<capture::TDroppedStrings> dropped;
+  const std::size_t longFile = EncodedFile(ExtractRows(longJob, 70, &dropped)).size();
+  const struct {
+    const char* name;
+    std::string job;
+    std::size_t room;
+    std::string reported;  // before the message box
+  } cases[] = {
+      {"one check", OneCheck(), 1000, ""},
+      // Enciphered for the most part on a second thread, and a byte short.
+      {"a long job", longJob, longFile - 1, DroppedReport(dropped, 70)},
+  };
+  for (const auto& c : cases) {
+    TempPrefix prefix;
+    SetComputerName("PC7");
+    SetSessions({{"0", OwnUserName()}});
+    const fs::path folder = prefix.driveC() / "Capture";
+    fs::create_directory(folder);
+    const fs::path record = prefix.root() / "follow-up.record";
+    const TScopedVariable recorderOut("ARGV_RECORDER_OUT", record.string());
+    TOrphans orphans;
+    std::string stderrText;
+    {
+      TFaultEnv env;
+      env.LimitSpace(c.room);
+      env.AppliesTo = [](const fs::path& file) { return file.extension() == ".ruz"; };
+      stderrText = Convert(c.job, RecorderChain(), "C:\\Capture\\TL-PC7-1.ruz");
+    }
+    EXPECT_EQ(stderrText, c.reported + kStderrPrefix + "1 - SaveToFile failed\n") << c.name;
+    EXPECT_TRUE(fs::is_empty(folder)) << c.name;
+    // The follow-up program still starts, with the path of the missing file.
+    orphans.WaitForOrphans();
+    TRecorderRecord followUp;
+    ASSERT_TRUE(testing_support::ReadRecorderRecord(record, followUp)) << c.name;
+    EXPECT_EQ(followUp.Argv.at(1), "C:\\Capture\\TL-PC7-1.ruz") << c.name;
   }
-  EXPECT_TRUE(fs::is_empty(folder));
-  // The follow-up program still starts, with the path of the missing file.
-  orphans.WaitForOrphans();
-  TRecorderRecord followUp;
-  ASSERT_TRUE(testing_support::ReadRecorderRecord(record, followUp));
-  EXPECT_EQ(followUp.Argv.at(1), "C:\\Capture\\TL-PC7-1.ruz");
 }

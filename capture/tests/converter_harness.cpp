@@ -22,6 +22,7 @@
 #include "capturefile/crypt.h"
 #include "platform/hostpath.h"
 #include "platform/registry.h"
+#include "tools/jobgen/job_generator.h"
 
 namespace converter_testing {
 
@@ -136,6 +137,30 @@ std::vector<fs::path> CaptureFilesIn(const fs::path& folder) {
   return files;
 }
 
+std::string LongJobWithOddPages() {
+  jobgen::TJobOptions options;
+  options.FAccounts = {"A100", "B200", "C300"};
+  options.FPages = 400;
+  const std::string job = jobgen::GenerateJob(options).FText;
+  const std::string pageEnd = "%%SowPage\n";
+  std::string odd;
+  std::size_t start = 0;
+  int page = 0;
+  for (std::size_t at; (at = job.find(pageEnd, start)) != std::string::npos;
+       start = at + pageEnd.size()) {
+    ++page;
+    odd += job.substr(start, at - start);
+    if (page % 5 == 2) {
+      odd += "9000 300 M (past the right edge) s\n";
+      odd += "725 600 M (" + std::string(200, 'w') + ") s\n";
+    }
+    if (page % 11 == 4) odd += "725 9000 M (below the page) s\n";
+    odd += pageEnd;
+    if (page % 7 == 3) odd += "/DeviceGray dup setcolorspace /colspABC exch def\n" + pageEnd;
+  }
+  return odd + job.substr(start);
+}
+
 std::vector<std::string> ExtractRows(const std::string& job, std::int32_t rowCount,
                                      std::vector<capture::TDroppedStrings>* dropped) {
   capture::TCheckRecord grid(rowCount);
@@ -151,6 +176,16 @@ std::vector<std::string> ExtractRows(const std::string& job, std::int32_t rowCou
   }
   if (dropped != nullptr) *dropped = extraction.DroppedStrings();
   return rows.Lines();
+}
+
+std::string DroppedReport(const std::vector<capture::TDroppedStrings>& dropped,
+                          std::int32_t rowCount) {
+  std::string report;
+  for (const capture::TDroppedStrings& page : dropped) {
+    report += "ERROR: page " + std::to_string(page.FPage) + " lost " + std::to_string(page.FCount) +
+              " string(s) placed outside its " + std::to_string(rowCount) + " rows (ExpandTo)\n";
+  }
+  return report;
 }
 
 std::string EncodedFile(const std::vector<std::string>& rows) {

@@ -40,6 +40,15 @@ std::string RecorderChain();
 // The capture files ("TL-*.ruz") in a host folder.
 std::vector<std::filesystem::path> CaptureFilesIn(const std::filesystem::path& folder);
 
+// ---- Jobs
+
+// A check run of some 460 pages of 70 rows, long enough that the converter
+// enciphers most of it while it still reads, with pages the generator does
+// not make: every seventh an empty page after the check, every fifth check
+// with strings past the right edge, and every eleventh with one string
+// below row 70.
+std::string LongJobWithOddPages();
+
 // ---- Expected content
 
 // The rows the extraction makes of `job` with pages of `rowCount` rows,
@@ -47,6 +56,11 @@ std::vector<std::filesystem::path> CaptureFilesIn(const std::filesystem::path& f
 // that fell outside the pages go to `dropped` when given.
 std::vector<std::string> ExtractRows(const std::string& job, std::int32_t rowCount,
                                      std::vector<capture::TDroppedStrings>* dropped = nullptr);
+
+// The lines the converter writes to standard error about the strings that
+// `dropped` lists, for pages of `rowCount` rows.
+std::string DroppedReport(const std::vector<capture::TDroppedStrings>& dropped,
+                          std::int32_t rowCount);
 
 // The capture file of `rows`, by the codec with a fresh key.
 std::string EncodedFile(const std::vector<std::string>& rows);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -393,6 +394,33 @@ TEST(Converter, StringsBelowTooFewRowsAreDroppedAndReported) {
               " string(s) placed outside its 30 rows (ExpandTo)\n";
   }
   EXPECT_EQ(result.FStderr, report);
+}
+
+TEST(Converter, ALongJobIsTheFileOfItsRowsEncipheredInOneRun) {
+  // The converter enciphers pages on a second thread while it reads later
+  // ones; the file must be what one key chain over all rows gives.
+  TMachine machine;
+  WritePrinterString("FilePath", "C:\\Capture");
+  const std::string job = LongJobWithOddPages();
+  std::vector<capture::TDroppedStrings> dropped;
+  const std::vector<std::string> rows = ExtractRows(job, 70, &dropped);
+  ASSERT_EQ(rows.size() % 70, 0u);
+  ASSERT_GT(rows.size(), 450u * 70);
+  const std::string blank(110, ' ');
+  std::size_t emptyPages = 0;
+  for (std::size_t first = 0; first < rows.size(); first += 70) {
+    emptyPages += std::all_of(rows.begin() + first, rows.begin() + first + 70,
+                              [&](const std::string& row) { return row == blank; });
+  }
+  EXPECT_GT(emptyPages, 50u);
+  EXPECT_GT(std::count_if(rows.begin(), rows.end(),
+                          [](const std::string& row) { return row.size() > 110; }),
+            100);
+
+  const TConverterResult result = Convert(job);
+  ExpectCaptureFile(machine.prefix.driveC() / "Capture", rows, "long job");
+  ASSERT_GT(dropped.size(), 30u);
+  EXPECT_EQ(result.FStderr, DroppedReport(dropped, 70));
 }
 
 TEST(Converter, ExpandToAboveWhatAPageHoldsIsCutToTheLimit) {
