@@ -1,0 +1,180 @@
+// The capture run as the spooler sees it, against Ghostscript's text device
+// on the same job: the whole VAVavidi process, from its start with a
+// 5,000-page job of 42-row pages on standard input to the capture file
+// written (about 23.5 MB), and `gs -sDEVICE=txtwrite` turning the same job
+// file into text. Each iteration runs both, one after the other, so that both
+// see the same load on the machine; the reported time is the converter's, the
+// counters give both means and their ratio (the target: at least 30).
+//
+// Both write into a prefix on /dev/shm where it can, so that what is measured
+// is the programs' work, not the disk: the converter flushes its file to disk
+// before it renames it into place, and on this machine's disk that flush
+// alone takes longer than the whole conversion.
+//
+// The job is the converter's kind of PostScript: it selects the fonts "F0"
+// and "F0S83" that the printer driver's prologue defines, and ends each page
+// with the comment the converter looks for instead of "showpage". Ghostscript
+// gets the missing definitions on its command line, and its page ends at each
+// page's closing "restore", so that it reads the same bytes and lays out all
+// 5,000 pages.
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "capture/printer_config.h"
+#include "platform/registry.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_prefix.h"
+#include "tools/jobgen/job_generator.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kPages = 5000;
+constexpr std::int32_t kRows = 42;
+constexpr double kTargetRatio = 30;
+
+constexpr char kGhostscriptPrologue[] =
+    "/F0 /Courier findfont def /F0S83 F0 83 scalefont def "
+    "/restore { restore end showpage } bind def";
+
+std::optional<std::string> SharedMemoryFolder() {
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::nullopt;
+}
+
+void WriteKey(const std::string& key, const std::string& name, const std::string& value) {
+  win::TRegistry registry;
+  if (!registry.OpenKey(key, true)) throw std::runtime_error("cannot open " + key);
+  registry.WriteString(name, value);
+}
+
+// The machine and the job, made once for the whole program.
+struct TStage {
+  TStage() {
+    WriteKey(capture::kPrinterKey, "FilePath", "C:\\Capture");
+    {
+      win::TRegistry registry;
+      registry.OpenKey(capture::kPrinterKey, true);
+      registry.WriteInteger("ExpandTo", kRows);
+    }
+    // The console session belongs to whoever runs the benchmark.
+    const passwd* user = ::getpwuid(::geteuid());
+    WriteKey("SOFTWARE\\Zerurud\\Platform\\Sessions", "0", user != nullptr ? user->pw_name : "");
+    fs::create_directory(captureFolder);
+    jobgen::TJobOptions options;
+    options.FPages = kPages;
+    options.FRowCount = kRows;
+    testing_support::WriteFile(job, jobgen::GenerateJob(options).FText);
+  }
+
+  testing_support::TScopedVariable temporaryFolder{"TMPDIR", SharedMemoryFolder()};
+  testing_support::TempPrefix prefix;
+  fs::path job = prefix.root() / "job.ps";
+  fs::path captureFolder = prefix.driveC() / "Capture";
+  fs::path text = prefix.root() / "job.txt";
+};
+
+TStage& Stage() {
+  static TStage stage;
+  return stage;
+}
+
+// Runs `argv` with `input` on standard input and the other two streams on
+// /dev/null; its time from start to end in seconds. Throws unless it ends
+// with exit code 0.
+double RunSeconds(std::vector<std::string> argv, const fs::path& input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int failed = ::posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(argv[0] + " failed");
+  }
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// The capture files of the folder: their total size, and they are removed.
+std::uintmax_t TakeCaptureFiles(const fs::path& folder) {
+  std::uintmax_t size = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    size += entry.file_size();
+    fs::remove(entry.path());
+  }
+  return size;
+}
+
+void BM_CaptureProcessAgainstTxtwrite(benchmark::State& state) {
+  double captureSeconds = 0;
+  double txtwriteSeconds = 0;
+  std::uintmax_t fileBytes = 0;
+  try {
+    TStage& stage = Stage();
+    const std::vector<std::string> ghostscript = {"gs",
+                                                  "-q",
+                                                  "-dNOPAUSE",
+                                                  "-dBATCH",
+                                                  "-dSAFER",
+                                                  "-sDEVICE=txtwrite",
+                                                  "-sOutputFile=" + stage.text.string(),
+                                                  "-c",
+                                                  kGhostscriptPrologue,
+                                                  "-f",
+                                                  stage.job.string()};
+    for (auto _ : state) {
+      const double capture = RunSeconds({VAVAVIDI_PATH}, stage.job);
+      fileBytes = TakeCaptureFiles(stage.captureFolder);
+      const double txtwrite = RunSeconds(ghostscript, stage.job);
+      state.SetIterationTime(capture);
+      captureSeconds += capture;
+      txtwriteSeconds += txtwrite;
+    }
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["capture_ms"] = captureSeconds / runs * 1000;
+  state.counters["txtwrite_ms"] = txtwriteSeconds / runs * 1000;
+  state.counters["ratio"] = txtwriteSeconds / captureSeconds;
+  state.counters["target_ratio"] = kTargetRatio;
+  state.counters["file_bytes"] = static_cast<double>(fileBytes);
+}
+BENCHMARK(BM_CaptureProcessAgainstTxtwrite)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
