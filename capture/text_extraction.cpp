@@ -108,11 +108,12 @@ void TTextExtraction::ProcessLine(std::string_view line) {
 
 bool TTextExtraction::ParseTextCommand(std::string_view line, std::string_view& text,
                                        std::int32_t& column, std::int32_t& row) {
+  // Most lines of a page draw no text: the search for ")" from the end, byte
+  // by byte, is left for those that have a "(".
   const std::size_t open = line.find('(');
+  if (open == std::string_view::npos) return false;
   const std::size_t close = line.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
-    return false;
-  }
+  if (close == std::string_view::npos || close < open) return false;
   const std::string_view prefix = PrefixOf(line);
   // The row first: a line whose row cannot be read must not move the margin.
   const std::optional<std::int32_t> rowOf = RowOf(prefix, true);
