@@ -42,7 +42,8 @@ std::string_view PrefixOf(std::string_view line) {
 std::optional<std::int32_t> ReadDecimalInteger(std::string_view text) {
   const std::string_view digits =
       text.starts_with('+') || text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   return win::TryStrToInt(text);
@@ -87,6 +88,12 @@ void TTextExtraction::ProcessLine(std::string_view line) {
   if (fontSelection) {
     FFontSelected = true;
     FCapturing = true;
+    return;
+  }
+  // Most lines of a page (rules, image data) hold neither a marker nor a
+  // string: whether or not they hold the page-start marker, they change
+  // nothing while a calibrated page is captured.
+  if (FCapturing && FCalibrated && !mayHoldMarker && line.find('(') == std::string_view::npos) {
     return;
   }
   if (mayHoldMarker && Contains(line, "%%SowPage")) EndPage();
