@@ -88,13 +88,19 @@ class TChainMachine {
     return printed == expected ? "" : "the check writer printed " + printed;
   }
 
-  // Waits for DAVURI's clean-up and removes what the run left.
-  void Reset() {
-    while (DavuriRuns()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Waits for DAVURI's clean-up and removes what the run left; empty, or
+  // what went wrong.
+  std::string Reset() {
+    const auto end = std::chrono::steady_clock::now() + kChainTimeout;
+    while (DavuriRuns()) {
+      if (std::chrono::steady_clock::now() > end) return "DAVURI did not end";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (const char* folder : {"VEZ/printed", "VEZ/received", "Capture"}) {
       fs::remove_all(FPrefix.driveC() / folder);
     }
     fs::create_directories(FPrefix.driveC() / "Capture");
+    return "";
   }
 
  private:
@@ -155,14 +161,14 @@ void BM_ChainOf5000Pages(benchmark::State& state) {
   TChainMachine machine;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string failure = machine.Print();
+    std::string failure = machine.Print();
     const auto end = std::chrono::steady_clock::now();
+    if (failure.empty()) failure = machine.Reset();
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    machine.Reset();
   }
   state.SetItemsProcessed(state.iterations() * kPages);
   state.SetLabel("capture to the check writer's exit; items: pages");
