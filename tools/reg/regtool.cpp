@@ -53,15 +53,16 @@ std::string ValueLine(const THiveValue& value) {
 }
 
 // The path below HKEY_LOCAL_MACHINE of a key argument; trailing backslashes
-// go, but a root with a backslash and nothing after it names no key.
-std::string KeyPath(const std::string& key) {
+// go. "HKLM\" is the root for reading, but add takes it for no key, as
+// Windows does.
+std::string KeyPath(const std::string& key, bool adding = false) {
   const std::string upper = win::UpperCase(key);
   for (const std::string_view root : {std::string_view("HKLM"), kRootName}) {
     if (upper == root) return std::string();
     if (!upper.starts_with(std::string(root) + "\\")) continue;
     std::string path = key.substr(root.size() + 1);
     while (!path.empty() && path.back() == '\\') path.pop_back();
-    if (path.empty()) RaiseKeyName();
+    if (path.empty() && adding) RaiseKeyName();
     // A line feed has no place in a key line of the hive file.
     if (!win::IsStorableKeyPath(path)) RaiseKeyName();
     return path;
@@ -207,7 +208,7 @@ int Query(const std::vector<std::string>& argv, std::ostream& out) {
 int Add(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
   const TArguments args = ParseArguments(argv, {"/VE", "/F"}, {"/V", "/T", "/D", "/S"});
   if (args.Positional.size() != 1) RaiseSyntax();
-  const std::string path = KeyPath(args.Positional[0]);
+  const std::string path = KeyPath(args.Positional[0], true);
   DWORD type = win::REG_SZ;
   if (args.Has("/T")) {
     const auto named = TypeFromName(args.Options.at("/T"));

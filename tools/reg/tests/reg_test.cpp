@@ -138,6 +138,8 @@ TEST_F(Reg, QueryLayoutAsOnWindows) {
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args[1] << result.Err;
     EXPECT_EQ(result.Out, c.out) << c.args[1];
   }
+  EXPECT_EQ(Run({"query", "HKLM\\", "/v", "none"}).Err, kNotFound)
+      << "a backslash after the root still names the root for reading";
 }
 
 // What reg add stores from /t and /d, seen through query as on Windows.
