@@ -37,7 +37,6 @@ constexpr DWORD kAddTypes[] = {win::REG_SZ,    win::REG_MULTI_SZ,   win::REG_EXP
 
 // reg's number rule: decimal digits, or hex digits after "0x"; nothing else.
 std::optional<std::uint64_t> ReadNumber(std::string_view text, std::uint64_t limit) {
-  if (text.empty()) return 0;
   int base = 10;
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     base = 16;
@@ -142,10 +141,7 @@ std::string EncodeData(DWORD type, const std::string& text, std::optional<char> 
       const bool qword = type == REG_QWORD;
       const auto number = ReadNumber(text, qword ? UINT64_MAX : UINT32_MAX);
       if (!number) throw TDataError{"Invalid syntax. Specify valid numeric value for '/d'."};
-      if (type == REG_DWORD_BIG_ENDIAN) {
-        const std::string little = LittleEndian(*number, 4);
-        return std::string(little.rbegin(), little.rend());
-      }
+      // Windows stores a REG_DWORD_BIG_ENDIAN least significant byte first too.
       return LittleEndian(*number, qword ? 8 : 4);
     }
     case win::REG_BINARY:
@@ -179,10 +175,8 @@ std::string DisplayData(const win::THiveValue& value) {
       return text;
     }
     case win::REG_DWORD:
-      return data.size() == 4 ? Hex(ReadLittleEndian(data)) : HexBytes(data);
     case REG_DWORD_BIG_ENDIAN:
-      return data.size() == 4 ? Hex(ReadLittleEndian(std::string(data.rbegin(), data.rend())))
-                              : HexBytes(data);
+      return data.size() == 4 ? Hex(ReadLittleEndian(data)) : HexBytes(data);
     case REG_QWORD:
       return data.size() == 8 ? Hex(ReadLittleEndian(data)) : HexBytes(data);
     default:

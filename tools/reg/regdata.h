@@ -27,7 +27,8 @@ std::string TypeName(win::DWORD type);
 std::optional<win::DWORD> TypeFromName(std::string_view name);
 
 // The stored data of /d `text` for `type`. Numbers are decimal, or
-// hexadecimal after "0x"; no /d is 0. Binary data are hex digits, an odd
+// hexadecimal after "0x", and must be given; a REG_DWORD_BIG_ENDIAN is
+// stored as a REG_DWORD, as Windows stores it. Binary data are hex digits, an odd
 // first one a byte of its own. A REG_MULTI_SZ is split at `separator`, or at
 // the two characters "\0" when there is none; an empty text in it is refused
 // except at the end. REG_NONE holds the text as UTF-16 with its zero, as

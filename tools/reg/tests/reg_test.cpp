@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hivefile.h"
 #include "platform/prefix.h"
 #include "platform/registry.h"
 #include "tests/support/temp_prefix.h"
@@ -153,7 +154,6 @@ TEST_F(Reg, AddTakesDataAsWindowsDoes) {
       {{"/v", "n", "/t", "REG_DWORD", "/d", "0123"}, "n    REG_DWORD    0x7b"},
       {{"/v", "n", "/t", "REG_DWORD", "/d", "0X1F"}, "n    REG_DWORD    0x1f"},
       {{"/v", "n", "/t", "REG_DWORD", "/d", "4294967295"}, "n    REG_DWORD    0xffffffff"},
-      {{"/v", "n", "/t", "REG_DWORD"}, "n    REG_DWORD    0x0"},
       {{"/v", "n", "/t", "reg_dword_little_endian", "/d", "5"}, "n    REG_DWORD    0x5"},
       {{"/v", "n", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "1"}, "n    REG_DWORD_BIG_ENDIAN    0x1"},
       {{"/v", "n", "/t", "REG_QWORD", "/d", "0x100000000"}, "n    REG_QWORD    0x100000000"},
@@ -186,6 +186,13 @@ TEST_F(Reg, AddTakesDataAsWindowsDoes) {
                                                : Run({"query", "HKLM\\K", "/v", name});
     EXPECT_EQ(result.Out, "\nHKEY_LOCAL_MACHINE\\K\n    " + c.line + "\n\n") << c.line;
   }
+  // Windows stores REG_DWORD_BIG_ENDIAN least significant byte first, as REG_DWORD.
+  ExpectSuccess(
+      {"add", "HKLM\\K", "/v", "be", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x01020304", "/f"});
+  const win::THive hive = win::LoadHive(win::HivePath());
+  const win::THiveValue* stored = hive.FindValue("K", "be");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Data, "\x04\x03\x02\x01");
 }
 
 TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
@@ -211,6 +218,8 @@ TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
       {{"add", "HKLM\\K", "/v", "a", "/v", "b", "/f"}, "ERROR: Invalid syntax.\n" + kUsageAdd},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_LINK", "/d", "1", "/f"},
        "ERROR: Invalid type \"REG_LINK\".\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "12x", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "-1", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "0x", "/f"}, numeric},
