@@ -1,5 +1,6 @@
 #include "platform/hivescript.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -173,9 +174,11 @@ class TScriptReader {
     // A hex list goes on over the following lines even under a key that is
     // skipped, so that they are not read as lines of their own.
     std::string hexList;
+    bool broken = false;
     const bool isHex = StartsWithText(rest, "hex");
-    if (isHex) hexList = JoinedHexList(rest);
+    if (isHex) hexList = JoinedHexList(rest, broken);
     if (!FKeyUsable) throw TSkip{FWhyNoKey};
+    if (broken) throw TSkip{"the hex list goes on with a line that holds no hex data"};
     item.Path = FKeyPath;
     if (rest.starts_with("-")) {
       if (!IsLineEnd(rest.substr(1))) throw TSkip{"unexpected text after '-'"};
@@ -190,7 +193,7 @@ class TScriptReader {
       item.Value.Type = REG_SZ;
       item.Value.Data = text + '\0';
     } else if (StartsWithText(rest, "dword:")) {
-      std::string_view digits = rest.substr(6);
+      std::string_view digits = SkipBlanks(rest.substr(6));
       const std::size_t comment = digits.find(';');
       digits = DropTrailingBlanks(digits.substr(0, comment));
       const auto number = HexNumber(digits, 8);
@@ -210,11 +213,14 @@ class TScriptReader {
   }
 
   // The list from "hex" on with its continuation lines: each line's comment
-  // and trailing blanks go, a trailing backslash joins the next line; lines
-  // holding only a comment inside the list are passed over.
-  std::string JoinedHexList(std::string_view first) {
+  // and trailing blanks go, a trailing backslash joins the next line; blank
+  // lines and lines holding only a comment inside the list are passed over.
+  // A line that does not go on with hex digits breaks the list and is left
+  // to be read as a line of its own, as Windows reads it.
+  std::string JoinedHexList(std::string_view first, bool& broken) {
     std::string joined;
     std::string_view line = first;
+    broken = false;
     for (;;) {
       line = DropTrailingBlanks(line.substr(0, line.find(';')));
       if (!line.ends_with("\\")) {
@@ -223,10 +229,20 @@ class TScriptReader {
       }
       joined += line.substr(0, line.size() - 1);
       std::string_view next;
+      std::string_view unread;
+      std::size_t unreadNumber = 0;
       do {
+        unread = FRest;
+        unreadNumber = FLineNumber;
         if (!NextLine(next)) return joined;
         next = SkipBlanks(next);
-      } while (next.starts_with(";"));
+      } while (next.empty() || next.starts_with(";"));
+      if (std::isxdigit(static_cast<unsigned char>(next.front())) == 0) {
+        FRest = unread;
+        FLineNumber = unreadNumber;
+        broken = true;
+        return joined;
+      }
       line = next;
     }
   }

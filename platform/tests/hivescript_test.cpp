@@ -73,9 +73,10 @@ TEST(HiveScript, ValuesAsWindowsImportsThem) {
       // Comments after data and inside a continued list; blanks around '='
       {k5 + "[HKEY_LOCAL_MACHINE\\K] ; the key\r\n"
             "\"s\" = \"a;b\" ; not part of the text\r\n"
-            "\"d\"=dword:1 ; one\r\n"
+            "\"d\"=dword: 1 ; one\r\n"
             "\"b\"=hex:01,02,\\ ; first line\r\n"
             "; a comment line inside the list\r\n"
+            "\r\n"
             "  03,04 ; last line\r\n",
        {{"K", "s", win::REG_SZ, std::string("a;b\0", 4)},
         {"K", "d", win::REG_DWORD, Dword(1)},
@@ -153,7 +154,10 @@ TEST(HiveScript, BadLinesAreSkippedOneByOneAndNamed) {
                                   "[HKEY_LOCAL_MACHINE\\K\r\n"          // 20
                                   "[-HKEY_LOCAL_MACHINE]\r\n"           // 21
                                   "[-HKEY_LOCAL_MACHINE\\K\\Gone]\r\n"  // 22
-                                  "\"under a deletion\"=\"1\"\r\n",     // 23
+                                  "\"under a deletion\"=\"1\"\r\n"      // 23
+                                  "[HKEY_LOCAL_MACHINE\\K2]\r\n"        // 24
+                                  "\"broken\"=hex:01,\\\r\n"            // 25
+                                  "\"rescued\"=\"r\"\r\n",              // 26
                               "", &parsed);
   const std::vector<std::string> expected = {
       "in.reg, line 3: a value before any key",
@@ -171,6 +175,7 @@ TEST(HiveScript, BadLinesAreSkippedOneByOneAndNamed) {
       "in.reg, line 20: the key has no closing ']'",
       "in.reg, line 21: HKEY_LOCAL_MACHINE itself cannot be deleted",
       "in.reg, line 23: it follows a key deletion",
+      "in.reg, line 25: the hex list goes on with a line that holds no hex data",
   };
   EXPECT_EQ(parsed.Warnings, expected);
   EXPECT_EQ(hive.Values("K").size(), 2u);
@@ -178,6 +183,7 @@ TEST(HiveScript, BadLinesAreSkippedOneByOneAndNamed) {
   ASSERT_NE(hive.FindValue("K", "good2"), nullptr);
   EXPECT_EQ(hive.FindValue("K", "good2")->Data, "\x01\x02");
   EXPECT_FALSE(hive.KeyExists("a"));
+  EXPECT_NE(hive.FindValue("K2", "rescued"), nullptr) << "the line that broke the list is read";
 }
 
 TEST(HiveScript, AFileWithoutAHeaderIsNoScript) {

@@ -148,9 +148,10 @@ THive ReadHive() { return win::LoadHive(win::HivePath()); }
 
 void Update(const std::function<bool(THive&)>& change) { win::UpdateHive(win::HivePath(), change); }
 
-// A key's block: its name, its values, a blank line; with `subkeys` the
-// names of its subkeys and a blank line after them. Windows leaves out the
-// name of a key without values, except when it lists a whole tree.
+// A key's block: its name, its values, a blank line; unless `tree`, the
+// full names of its subkeys after them, with no blank line at the end.
+// Windows leaves out the name of a key without values, except when it lists
+// a whole tree.
 std::string KeyBlock(const THive& hive, const std::string& path, bool tree) {
   const std::string keyName = FullKeyName(hive.StoredPath(path));
   const std::vector<THiveValue> values = hive.Values(path);
@@ -161,9 +162,9 @@ std::string KeyBlock(const THive& hive, const std::string& path, bool tree) {
     text += "\n";
   }
   if (tree) return text;
-  const std::vector<std::string> subkeys = SortedSubkeys(hive, path);
-  for (const std::string& subkey : subkeys) text += keyName + "\\" + subkey + "\n";
-  if (!subkeys.empty()) text += "\n";
+  for (const std::string& subkey : SortedSubkeys(hive, path)) {
+    text += keyName + "\\" + subkey + "\n";
+  }
   return text;
 }
 

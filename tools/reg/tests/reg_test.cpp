@@ -88,7 +88,8 @@ TEST_F(Reg, AddThenQueryAValue) {
 
 // The layout of Windows' reg query: a blank line first; a key's name only
 // when it has values (or in a /s listing), each value indented four blanks,
-// a blank line after them; subkeys by name, letter case aside.
+// a blank line after them; then subkeys by name, letter case aside, and no
+// blank line after those.
 TEST_F(Reg, QueryLayoutAsOnWindows) {
   const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Zerurud\\Ruvuduzer";
   Setup({
@@ -114,9 +115,9 @@ TEST_F(Reg, QueryLayoutAsOnWindows) {
            "    (Default)    REG_SZ    product\n"
            "    Port    REG_DWORD    0xcea\n"
            "\n" +
-           key + "\\Alpha\n" + key + "\\beta\n" + key + "\\zeta\n\n"},
+           key + "\\Alpha\n" + key + "\\beta\n" + key + "\\zeta\n"},
       // No values: only the subkeys
-      {{"query", key + "\\Alpha"}, 0, "\n" + key + "\\Alpha\\Deep\n\n"},
+      {{"query", key + "\\Alpha"}, 0, "\n" + key + "\\Alpha\\Deep\n"},
       // Nothing at all
       {{"query", "HKLM\\Empty"}, 0, "\n"},
       {{"query", key, "/v", "PORT"}, 0, "\n" + key + "\n    Port    REG_DWORD    0xcea\n\n"},
@@ -312,7 +313,7 @@ TEST_F(Reg, DeleteValues) {
   EXPECT_EQ(Run({"query", "HKLM\\K", "/v", "a"}).ExitCode, 1);
   EXPECT_EQ(Run({"query", "HKLM\\K", "/v", "b"}).ExitCode, 0);
   ExpectSuccess({"delete", "HKLM\\K", "/va", "/f"});
-  EXPECT_EQ(Run({"query", "HKLM\\K"}).Out, "\nHKEY_LOCAL_MACHINE\\K\\Sub\n\n");
+  EXPECT_EQ(Run({"query", "HKLM\\K"}).Out, "\nHKEY_LOCAL_MACHINE\\K\\Sub\n");
   EXPECT_EQ(Run({"query", "HKLM\\K\\Sub", "/v", "s"}).ExitCode, 0) << "subkeys keep their values";
 }
 
@@ -413,7 +414,7 @@ TEST_F(Reg, ImportSkipsBadLinesAndNamesThem) {
                         "[HKEY_LOCAL_MACHINE\\K]\r\n"
                         "\"v\"=\"changed\"\r\n"
                         "\"w\"=dword:xyz\r\n"
-                        "\"b\"=hex:01,\\\r\n  zz\r\n"
+                        "\"b\"=hex:01,\\\r\n  0z\r\n"
                         "\"after\"=\"kept\"\r\n"));
   const TResult result = Run({"import", file.string()});
   EXPECT_EQ(result.ExitCode, 0);
@@ -421,7 +422,7 @@ TEST_F(Reg, ImportSkipsBadLinesAndNamesThem) {
   EXPECT_EQ(result.Err, "WARNING: " + file.string() +
                             ", line 5: dword data must be 1 to 8 hex digits\n"
                             "WARNING: " +
-                            file.string() + ", line 6: bad hex byte \"zz\"\n");
+                            file.string() + ", line 6: bad hex byte \"0z\"\n");
   EXPECT_EQ(Run({"query", "HKLM\\K"}).Out,
             "\nHKEY_LOCAL_MACHINE\\K\n    v    REG_SZ    changed\n    after    REG_SZ    kept\n\n");
 }
