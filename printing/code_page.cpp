@@ -47,7 +47,11 @@ void AppendCodePage(char32_t codePoint, std::string& text) {
 void AppendUtf8AsCodePage(std::string_view utf8, std::string& text) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int following = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    const int following = lead < 0x80                   ? 0
+                          : lead >= 0xC2 && lead < 0xE0 ? 1
+                          : lead >= 0xE0 && lead < 0xF0 ? 2
+                          : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                        : -1;
     char32_t codePoint = following == 0 ? lead : lead & (0x3F >> following);
     bool wellFormed = following >= 0 && i + static_cast<std::size_t>(following) < utf8.size();
     for (int k = 1; wellFormed && k <= following; ++k) {

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     case printing::TInterpreterOutcome::Failed:
       return Report("the job is not a PDF or PostScript document that can be read");
     case printing::TInterpreterOutcome::TimedOut: {
-      const std::string message = "the job's text was not read within " +
+      const std::string message = "the text of the job was not read within " +
                                   std::to_string(limit.count()) +
                                   " seconds, and its reading was stopped";
       return Report(message.c_str());

@@ -28,8 +28,9 @@ std::string PaperSizeOf(const std::string& options) {
     const char* FName;
     const char* FPaper;
   } kSizes[] = {
-      {"Letter", "letter"},           {"na_letter_8.5x11in", "letter"}, {"Legal", "legal"},
-      {"na_legal_8.5x14in", "legal"}, {"A4", "a4"},                     {"iso_a4_210x297mm", "a4"},
+      {"Letter", "letter"}, {"na_letter_8.5x11in", "letter"},
+      {"Legal", "legal"},   {"na_legal_8.5x14in", "legal"},
+      {"A4", "a4"},         {"iso_a4_210x297mm", "a4"},
   };
   for (const char* option : {"PageSize", "media"}) {
     const std::optional<std::string> value = OptionValue(options, option);

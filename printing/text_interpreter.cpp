@@ -21,7 +21,8 @@ namespace {
 void PassAsDebug(std::string& pending, bool all) {
   std::size_t start = 0;
   for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::fprintf(stderr, "DEBUG: gs: %.*s\n", static_cast<int>(end - start), pending.data() + start);
+    std::fprintf(stderr, "DEBUG: gs: %.*s\n", static_cast<int>(end - start),
+                 pending.data() + start);
   }
   pending.erase(0, start);
   if (all && !pending.empty()) {
@@ -105,8 +106,7 @@ TInterpreterRun ReadJobText(const fs::path& interpreter, const fs::path& job,
     // Either side may make the group first; both do, so that a kill at any
     // moment reaches every process the interpreter starts.
     ::setpgid(child, child);
-    if (::read(statusPipe[0], &run.FStartError, sizeof run.FStartError) !=
-        sizeof run.FStartError) {
+    if (::read(statusPipe[0], &run.FStartError, sizeof run.FStartError) != sizeof run.FStartError) {
       run.FStartError = 0;
     }
   } else {

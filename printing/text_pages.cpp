@@ -56,8 +56,8 @@ std::optional<TBox> ReadBox(std::string_view line) {
 double ReadSize(std::string_view line) {
   const std::optional<std::string_view> value = Attribute(line, "size", true);
   double points = 0;
-  if (!value || std::from_chars(value->data(), value->data() + value->size(), points).ec !=
-                    std::errc()) {
+  if (!value ||
+      std::from_chars(value->data(), value->data() + value->size(), points).ec != std::errc()) {
     return 0;
   }
   const double size = points * kDeviceUnitsPerPoint;

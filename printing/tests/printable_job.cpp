@@ -62,8 +62,8 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::vector<std::vector<std::string>> GhostscriptRows(const fs::path& document) {
-  const TShellRun run = Shell(
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + document.string());
+  const TShellRun run = Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " +
+                              document.string());
   if (run.ExitCode != 0) throw std::runtime_error("gs failed: " + run.Stderr);
   std::istringstream lines(run.Stdout);
   std::vector<std::vector<std::string>> rows;

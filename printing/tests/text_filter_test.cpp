@@ -34,15 +34,17 @@ TEST(CodePageTest, UnicodeBecomesTheSystemsBytes) {
     const char* bytes;
   } cases[] = {
       {"Pay 100", "Pay 100"},
-      {"caf\xc3\xa9", "caf\xe9"},                    // Latin-1 range as it is
+      {"caf\xc3\xa9", "caf\xe9"},                      // Latin-1 range as it is
       {"\xe2\x82\xac 5 \xe2\x80\x99", "\x80 5 \x92"},  // euro sign, right quotation mark
-      {"\xef\xac\x81nal", "final"},                  // the fi ligature
-      {"\xe4\xb8\xad", "?"},                         // not in the code page
-      {"a\nb\x1a" "c\x7f", "a b c "},                // line feed, Ctrl-Z, delete
-      {"\xc2\x85", " "},                             // a control character of Unicode
-      {"\xff\xc3", "??"},                            // not UTF-8
-      {"\xc0\xaf", "??"},                            // overlong
-      {"\xed\xa0\x80", "???"},                       // a surrogate
+      {"\xef\xac\x81nal", "final"},                    // the fi ligature
+      {"\xe4\xb8\xad", "?"},                           // not in the code page
+      {"a\nb\x1a"
+       "c\x7f",
+       "a b c "},               // line feed, Ctrl-Z, delete
+      {"\xc2\x85", " "},        // a control character of Unicode
+      {"\xff\xc3", "??"},       // not UTF-8
+      {"\xc0\xaf", "??"},       // overlong
+      {"\xed\xa0\x80", "???"},  // a surrogate
   };
   for (const auto& c : cases) {
     std::string text;
@@ -80,7 +82,8 @@ TEST(TextReportTest, SpansBecomeStringsAtTheirBaselines) {
     std::string report;
     std::vector<TPageStrings> pages;
   } cases[] = {
-      {"one span", "<page>\n" + Span(600, 1000, 12, "Pay to") + "</page>\n",
+      {"one span",
+       "<page>\n" + Span(600, 1000, 12, "Pay to") + "</page>\n",
        {{{600, 1000, 100, "Pay to"}}}},
       {"pieces that touch are one string",
        "<page>\n" + Span(600, 1000, 12, "Pa") + Span(710, 1000, 12, "y t") +
@@ -172,16 +175,17 @@ TEST(DialectTest, TheConverterPlacesEveryStringAsItWasDrawn) {
   };
   EXPECT_EQ(row(0, 0), std::string("A100") + std::string(76, ' '));
   // Column n puts a string's first character at character n of the row.
-  EXPECT_EQ(row(0, 10), "One dollars and 00/100       %%EOF (net) C:x              DeviceGray dup"
-                        "        ");
+  EXPECT_EQ(row(0, 10),
+            "One dollars and 00/100       %%EOF (net) C:x              DeviceGray dup"
+            "        ");
   EXPECT_EQ(row(0, 20), std::string("%%SowPage  M (x") + std::string(65, ' '));
   EXPECT_EQ(row(1, 5), std::string(80, ' '));
   EXPECT_EQ(row(2, 30), std::string(9, ' ') + "%%Title: Direct" + std::string(56, ' '));
 }
 
 TEST(DialectTest, TheMatrixCarriesTheSizeOfMostCharacters) {
-  const std::vector<TPageStrings> pages = {
-      {{0, 0, 100.4, "Heading"}, {0, 100, 83.2, "body"}}, {{0, 0, 82.9, "more body"}}};
+  const std::vector<TPageStrings> pages = {{{0, 0, 100.4, "Heading"}, {0, 100, 83.2, "body"}},
+                                           {{0, 0, 82.9, "more body"}}};
   EXPECT_EQ(CommonFontSize(pages), 83);
   EXPECT_EQ(CommonFontSize({{}, {}}), 100);
 }
@@ -230,8 +234,8 @@ TEST(FilterOptionsTest, PaperAndTimeLimitComeFromTheJobsOptions) {
 
 TShellRun Filter(const fs::path& job, const std::string& options = "",
                  const std::string& title = "Check Run") {
-  return Shell(std::string(ZERURUD_FILTER_PATH) + " 7 user '" + title + "' 1 '" + options +
-               "' " + job.string());
+  return Shell(std::string(ZERURUD_FILTER_PATH) + " 7 user '" + title + "' 1 '" + options + "' " +
+               job.string());
 }
 
 std::string CheckRun(const std::vector<std::string>& accounts) {
@@ -253,8 +257,8 @@ TEST(TextFilterTest, AJobInTheDialectPassesByteForByte) {
     EXPECT_EQ(run.Stderr, "");
     EXPECT_EQ(run.Stdout, job);
     // Without a file argument the job comes on standard input.
-    const TShellRun piped = Shell("sh -c \"" + std::string(ZERURUD_FILTER_PATH) + " 7 user t 1 '' <" +
-                                  (folder.path() / "job.ps").string() + "\"");
+    const TShellRun piped = Shell("sh -c \"" + std::string(ZERURUD_FILTER_PATH) +
+                                  " 7 user t 1 '' <" + (folder.path() / "job.ps").string() + "\"");
     EXPECT_EQ(piped.ExitCode, 0);
     EXPECT_EQ(piped.Stdout, job);
   }
@@ -290,9 +294,9 @@ TEST(TextFilterTest, JobsThatCannotBeCapturedEndWithAnErrorAndNoOutput) {
       {"not-a-document.ps", "", "the job is not a PDF or PostScript document that can be read"},
       {"no-text.pdf", "", "the job holds no text to capture"},
       {"loops.ps", "zerurud-time-limit=2",
-       "the job's text was not read within 2 seconds, and its reading was stopped"},
+       "the text of the job was not read within 2 seconds, and its reading was stopped"},
       {"prints-for-ever.ps", "zerurud-time-limit=2",
-       "the job's text was not read within 2 seconds, and its reading was stopped"},
+       "the text of the job was not read within 2 seconds, and its reading was stopped"},
   };
   for (const auto& c : cases) {
     const TShellRun run = Filter(folder.path() / c.file, c.options);
