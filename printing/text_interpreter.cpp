@@ -130,7 +130,10 @@ TInterpreterRun ReadJobText(const fs::path& interpreter, const fs::path& job,
       stopped = TInterpreterOutcome::TimedOut;
       break;
     }
-    if (::poll(waits, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (::poll(waits, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      stopped = TInterpreterOutcome::Failed;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (waits[i].fd < 0 || waits[i].revents == 0) continue;
       char buffer[65536];
@@ -167,8 +170,8 @@ TInterpreterRun ReadJobText(const fs::path& interpreter, const fs::path& job,
     return run;
   }
   run.FText.Finish();
-  run.FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.FOutcome = run.FExitCode == 0 ? TInterpreterOutcome::Read : TInterpreterOutcome::Failed;
+  const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.FOutcome = ended ? TInterpreterOutcome::Read : TInterpreterOutcome::Failed;
   return run;
 }
 

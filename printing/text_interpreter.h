@@ -23,7 +23,6 @@ inline constexpr std::size_t kMaxJobText = 64u << 20;
 
 struct TInterpreterRun {
   TInterpreterOutcome FOutcome = TInterpreterOutcome::NotStarted;
-  int FExitCode = -1;   // the interpreter's, when it ended by exit
   int FStartError = 0;  // errno, when it could not be started
   TTextReportReader FText;
 };

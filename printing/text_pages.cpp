@@ -143,9 +143,10 @@ void TTextReportReader::AddCharacter(std::int32_t x0, std::int32_t y0, std::int3
   FSpanStarted = true;
   if (FOpen && page.back().FText.size() + text.size() + 1 <= kMaxStringLength) {
     TPlacedString& last = page.back();
-    const double gap = x0 - FEndX;
-    const bool sameLine =
-        std::abs(y0 - last.FY) <= 1 && std::abs(FSpanSize - last.FSize) <= 0.05 * last.FSize;
+    // In 64 bits: the report's numbers may lie anywhere in 32.
+    const double gap = static_cast<double>(x0) - FEndX;
+    const bool sameLine = std::abs(std::int64_t{y0} - last.FY) <= 1 &&
+                          std::abs(FSpanSize - last.FSize) <= 0.05 * last.FSize;
     bool joins = !firstOfSpan || (sameLine && gap >= -last.FSize && gap <= kTouching * last.FSize);
     if (!joins && sameLine && gap > 0 && gap <= kWordSpace * last.FSize) {
       joins = true;
