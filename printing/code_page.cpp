@@ -52,8 +52,8 @@ void AppendUtf8AsCodePage(std::string_view utf8, std::string& text) {
                           : lead >= 0xE0 && lead < 0xF0 ? 2
                           : lead >= 0xF0 && lead < 0xF5 ? 3
                                                         : -1;
-    char32_t codePoint = following == 0 ? lead : lead & (0x3F >> following);
     bool wellFormed = following >= 0 && i + static_cast<std::size_t>(following) < utf8.size();
+    char32_t codePoint = following <= 0 ? lead : lead & (0x3F >> following);
     for (int k = 1; wellFormed && k <= following; ++k) {
       const auto next = static_cast<unsigned char>(utf8[i + k]);
       wellFormed = (next & 0xC0) == 0x80;
