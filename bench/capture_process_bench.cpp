@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -90,6 +91,13 @@ struct TStage {
   fs::path captureFolder = prefix.driveC() / "Capture";
   fs::path text = prefix.root() / "job.txt";
 };
+
+// The means of the last run, for the closing line.
+struct TFigures {
+  double FCaptureMs = 0;
+  double FTxtwriteMs = 0;
+};
+std::optional<TFigures> gFigures;
 
 TStage& Stage() {
   static TStage stage;
@@ -164,8 +172,9 @@ void BM_CaptureProcessAgainstTxtwrite(benchmark::State& state) {
     return;
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["capture_ms"] = captureSeconds / runs * 1000;
-  state.counters["txtwrite_ms"] = txtwriteSeconds / runs * 1000;
+  gFigures = TFigures{captureSeconds / runs * 1000, txtwriteSeconds / runs * 1000};
+  state.counters["capture_ms"] = gFigures->FCaptureMs;
+  state.counters["txtwrite_ms"] = gFigures->FTxtwriteMs;
   state.counters["ratio"] = txtwriteSeconds / captureSeconds;
   state.counters["target_ratio"] = kTargetRatio;
   state.counters["file_bytes"] = static_cast<double>(fileBytes);
@@ -177,4 +186,18 @@ BENCHMARK(BM_CaptureProcessAgainstTxtwrite)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gFigures) {
+    const double ratio = gFigures->FTxtwriteMs / gFigures->FCaptureMs;
+    std::printf(
+        "capture process %.0f ms, gs txtwrite %.0f ms on the same %d pages: %.1f times faster "
+        "(target %.0f): %s\n",
+        gFigures->FCaptureMs, gFigures->FTxtwriteMs, kPages, ratio, kTargetRatio,
+        ratio >= kTargetRatio ? "met" : "NOT met");
+  }
+  return 0;
+}
