@@ -1,5 +1,6 @@
 #include "capturefile/capture_text.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,9 @@ void TCaptureText::TAlongside::Run(std::stop_token stop) {
         end = FHandedOff;
       }
       if (end <= done) return;
+      // A batch at a time, however far behind: the appender may be waiting
+      // for the block to grow it.
+      end = std::min(end, done + kHandOffBytes);
       const std::lock_guard lock(FBlockLock);
       EncipherFrom(FCrypt, FBlock.FData, done, end);
       done = end;
