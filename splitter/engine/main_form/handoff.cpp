@@ -31,24 +31,13 @@ std::string CutCommandPart(const std::string& part) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-}  // namespace
-
-void Tform_Main::WriteQueueAndPrint() {
-  if (Action != "AP") {
-    RunCheckWriter();
-    return;
-  }
-  QueueFileName = win::ChangeFileExt(CurrentFile, ".QUE");
-  // Keys of an old queue file that stayed would reach the program as
-  // accounts of this run.
-  if (win::FileExists(QueueFileName) && !win::DeleteFile(QueueFileName)) {
-    throw win::EInOutError("Cannot delete file \"" + QueueFileName + "\". " +
-                               win::SysErrorMessage(win::GetLastError()),
-                           win::GetLastError());
-  }
-  win::TIniFile queue(QueueFileName);
+// The queue file's entries: the options, then each account (however its
+// letters are cased) once, then the files of every account.
+void WriteQueueEntries(win::TIniFile& queue, const std::string& action,
+                       const win::TStringList& writtenFiles,
+                       const win::TStringList& writtenAccounts) {
   queue.WriteString("Options", "KeepFileOnClose", "1");
-  queue.WriteString("Options", "Action", Action);
+  queue.WriteString("Options", "Action", action);
 
   // One account however its letters are cased; its files are every entry
   // recorded under any of those spellings, in list order, so that no batch
@@ -56,8 +45,8 @@ void Tform_Main::WriteQueueAndPrint() {
   std::vector<std::string> accounts;
   std::vector<std::vector<int>> filesOfAccount;
   std::unordered_map<std::string, std::size_t> accountByUpperCase;
-  for (int i = 0; i < WrittenAccounts->Count(); ++i) {
-    const std::string& account = (*WrittenAccounts)[i];
+  for (int i = 0; i < writtenAccounts.Count(); ++i) {
+    const std::string& account = writtenAccounts[i];
     const auto [found, added] =
         accountByUpperCase.try_emplace(win::UpperCase(account), accounts.size());
     if (added) {
@@ -72,10 +61,44 @@ void Tform_Main::WriteQueueAndPrint() {
     int number = 0;
     for (const int i : filesOfAccount[a]) {
       queue.WriteString("Account:" + accounts[a], "File " + std::to_string(++number) + ":",
-                        WrittenFiles->Strings(i));
+                        writtenFiles.Strings(i));
     }
   }
+}
+
+}  // namespace
+
+void Tform_Main::WriteQueueAndPrint() {
+  if (Action == "AP") WriteQueueFile();
   RunCheckWriter();
+}
+
+void Tform_Main::WriteQueueFile() {
+  QueueFileName = win::ChangeFileExt(CurrentFile, ".QUE");
+  // Keys of an old queue file that stayed would reach the program as
+  // accounts of this run.
+  if (win::FileExists(QueueFileName) && !win::DeleteFile(QueueFileName)) {
+    throw win::EInOutError("Cannot delete file \"" + QueueFileName + "\". " +
+                               win::SysErrorMessage(win::GetLastError()),
+                           win::GetLastError());
+  }
+  // Gathered in memory and written once: one write per entry would read and
+  // rewrite the whole file each time, which grows with the square of the
+  // accounts.
+  win::TIniFile queue(QueueFileName);
+  queue.BeginUpdate();
+  try {
+    WriteQueueEntries(queue, Action, *WrittenFiles, *WrittenAccounts);
+  } catch (...) {
+    // The entries before the one that failed reach the file, as they would
+    // written one by one; the first failure is the one reported.
+    try {
+      queue.EndUpdate();
+    } catch (const win::EIniFileException&) {
+    }
+    throw;
+  }
+  queue.EndUpdate();
 }
 
 void Tform_Main::RunCheckWriter() {

@@ -30,6 +30,8 @@ class TStringList;
 
 namespace splitter {
 
+class TAccountCodes;
+
 // The class library's silent abort: the user cancelled, and the run goes to
 // clean-up instead of showing an error. The message says what was cancelled.
 class EAbort : public win::Exception {
@@ -136,10 +138,12 @@ class Tform_Main {
 
   // --- Hand-off (handoff.cpp) -----------------------------------------------
 
-  // For an AP job, writes the queue file beside CurrentFile (QueueFileName):
-  // each distinct account (letter case ignored) with all of its files; then
-  // RunCheckWriter. Raises win::EIniFileException when it cannot be written.
+  // For an AP job, WriteQueueFile; then RunCheckWriter.
   void WriteQueueAndPrint();
+  // Writes the queue file beside CurrentFile (QueueFileName), in one write:
+  // each distinct account (letter case ignored) with all of its files.
+  // Raises win::EIniFileException when it cannot be written.
+  void WriteQueueFile();
   // Sets "LatePreProcess", starts the check-writing program for Action in
   // ProductFolder and waits for it, handing the window its messages every
   // 5 ms; then kStepCleanUp and a repaint. Stops the run through FatalStop when
@@ -229,7 +233,8 @@ class Tform_Main {
   void CipherWithProgress(char* bytes, std::size_t size, TCipherMode mode);
   void ShowFinalMessage(const std::string& message);
   // The account split of one AP pass (main_splitting.cpp).
-  void WriteAccountBatch(const std::string& keyLine, std::string_view bytes);
+  void WriteAccountBatch(const std::string& keyLine, std::string_view bytes,
+                         const TAccountCodes& codes);
   void ShowInvalidPageFormat();
   // The steps kStepSettings and kStepSplit (sequence.cpp).
   void RunSettingsStep();
