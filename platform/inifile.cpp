@@ -100,10 +100,12 @@ class TIniContent {
   // Replaces the first key of the name in place, or adds the key after the
   // last key of its section, or adds the section at the end.
   void Write(const std::string& section, const std::string& ident, const std::string& value) {
-    const auto found = FSections.find(LowerCase(Trimmed(section)));
-    if (found == FSections.end()) {
-      AddLine(ParseLine("[" + section + "]"));
-      AddLine(ParseLine(ident + "=" + value));
+    // One probe finds the section or makes room for a new one.
+    const auto [found, added] = FSections.try_emplace(LowerCase(Trimmed(section)), FBlocks.size());
+    if (added) {
+      FBlocks.emplace_back();
+      FBlocks.back().Add(ParseLine("[" + section + "]"));
+      FBlocks.back().Add(ParseLine(ident + "=" + value));
       return;
     }
     TIniBlock& block = FBlocks[found->second];
@@ -253,14 +255,16 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& ident,
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) {
-  const EIniFileException failure("Unable to write to " + FFileName);
+  // Made only when raised: a batch of thousands of writes would otherwise
+  // build the message thousands of times.
+  const auto failure = [this] { return EIniFileException("Unable to write to " + FFileName); };
   // A key starting with "[" would read back as a section header.
   if (BreaksTheFile(section, "\r\n]") || BreaksTheFile(ident, "\r\n=") ||
       Trimmed(ident).starts_with('[') || BreaksTheFile(value, "\r\n")) {
-    throw failure;
+    throw failure();
   }
   if (FBatch) {
-    if (FBatch->Unreadable) throw failure;
+    if (FBatch->Unreadable) throw failure();
     FBatch->Content.Write(section, ident, value);
     FBatch->Changed = true;
     return;
@@ -269,12 +273,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
   if (!ReadWholeFile(FFileName, data)) {
     // A file that exists but cannot be read must not be replaced by one
     // holding only the new key.
-    if (!IsNotFound(GetLastError())) throw failure;
+    if (!IsNotFound(GetLastError())) throw failure();
     data.clear();
   }
   TIniContent content(data);
   content.Write(section, ident, value);
-  if (!WriteWholeFile(FFileName, content.Serialised())) throw failure;
+  if (!WriteWholeFile(FFileName, content.Serialised())) throw failure();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {

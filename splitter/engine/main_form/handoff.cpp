@@ -42,26 +42,34 @@ void WriteQueueEntries(win::TIniFile& queue, const std::string& action,
   // One account however its letters are cased; its files are every entry
   // recorded under any of those spellings, in list order, so that no batch
   // is left out of the printing (and then deleted by the clean-up).
-  std::vector<std::string> accounts;
-  std::vector<std::vector<int>> filesOfAccount;
+  struct TAccount {
+    int First;  // its first entry; each entry's next one is in nextOfEntry
+    int Last;
+  };
+  const int count = writtenAccounts.Count();
+  std::vector<TAccount> accounts;
+  std::vector<int> nextOfEntry(static_cast<std::size_t>(count), -1);
   std::unordered_map<std::string, std::size_t> accountByUpperCase;
-  for (int i = 0; i < writtenAccounts.Count(); ++i) {
+  accountByUpperCase.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     const std::string& account = writtenAccounts[i];
     const auto [found, added] =
         accountByUpperCase.try_emplace(win::UpperCase(account), accounts.size());
     if (added) {
-      accounts.push_back(account);
-      filesOfAccount.emplace_back();
+      accounts.push_back({i, i});
       queue.WriteString("Accounts Used", "Account " + std::to_string(accounts.size()) + ":",
                         account);
+    } else {
+      TAccount& known = accounts[found->second];
+      nextOfEntry[static_cast<std::size_t>(known.Last)] = i;
+      known.Last = i;
     }
-    filesOfAccount[found->second].push_back(i);
   }
-  for (std::size_t a = 0; a < accounts.size(); ++a) {
+  for (const TAccount& account : accounts) {
+    const std::string section = "Account:" + writtenAccounts[account.First];
     int number = 0;
-    for (const int i : filesOfAccount[a]) {
-      queue.WriteString("Account:" + accounts[a], "File " + std::to_string(++number) + ":",
-                        writtenFiles.Strings(i));
+    for (int i = account.First; i >= 0; i = nextOfEntry[static_cast<std::size_t>(i)]) {
+      queue.WriteString(section, "File " + std::to_string(++number) + ":", writtenFiles[i]);
     }
   }
 }

@@ -1,0 +1,85 @@
+// The figures a benchmark program prints after its table: each run's time
+// by its name, as the console reporter shows it, and lines that set a time
+// against its limit or the time of a larger input against a smaller one's
+// (four times the input should cost at most five times as much).
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bench_support {
+
+// The console table, with every iteration run's time kept by its name
+// ("BM_QueueFile/accounts:2000"), in the table's time unit: the real time of
+// runs that measure it (their names end in "/real_time"), else the CPU time,
+// which moves less with the load of a shared machine.
+class TTimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      FTimes[name] =
+          name.ends_with("/real_time") ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The time of the run `name`; 0 when it did not run.
+  double Time(const std::string& name) const {
+    const auto found = FTimes.find(name);
+    return found == FTimes.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> FTimes;
+};
+
+inline const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+// "  <label>: <t> ms   (limit <limit> ms: met)"; nothing when it did not run.
+inline void PrintAgainstLimit(const TTimeReporter& times, const std::string& label,
+                              const std::string& name, double limitMs) {
+  const double ms = times.Time(name);
+  if (ms <= 0) return;
+  std::printf("  %s: %10.2f ms   (limit %g ms: %s)\n", label.c_str(), ms, limitMs,
+              Verdict(ms <= limitMs));
+}
+
+// "  <label>: <small> ms -> <large> ms, <factor>x the input costs <r>x
+// (limit <limit>x: met)".
+inline void PrintGrowth(const TTimeReporter& times, const std::string& label,
+                        const std::string& smallName, const std::string& largeName, double factor,
+                        double limit) {
+  const double small = times.Time(smallName);
+  const double large = times.Time(largeName);
+  if (small <= 0 || large <= 0) return;
+  const double ratio = large / small;
+  std::printf("  %s: %.2f ms -> %.2f ms, %gx the input costs %.2fx   (limit %gx: %s)\n",
+              label.c_str(), small, large, factor, ratio, limit, Verdict(ratio <= limit));
+}
+
+// Runs the benchmarks named on the command line with `times` as reporter;
+// false when the command line holds something unknown. Temporary files go
+// to /dev/shm unless TMPDIR says otherwise, so that the disk does not set
+// the pace.
+inline bool RunBenchmarks(int argc, char** argv, TTimeReporter& times) {
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) {
+    ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  benchmark::Shutdown();
+  return true;
+}
+
+}  // namespace bench_support
