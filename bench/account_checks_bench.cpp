@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     std::printf("  not measured: %s\n", db::kNoServer);
     return 0;
   }
-  bench_support::PrintGrowth(times, "500 -> 2,000 accounts",
-                             "BM_CheckAccounts/accounts:500/real_time",
-                             "BM_CheckAccounts/accounts:2000/real_time", 4, 5);
+  bench_support::PrintGrowth(times, "500 -> 2,000 accounts", "BM_CheckAccounts/accounts:500",
+                             "BM_CheckAccounts/accounts:2000", 4, 5, bench_support::TClock::Real);
   return 0;
 }

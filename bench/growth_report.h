@@ -11,44 +11,47 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace bench_support {
 
-// The console table, with every iteration run's time kept by its name
-// ("BM_QueueFile/accounts:2000"), in the table's time unit: the real time of
-// runs that measure it (their names end in "/real_time"), else the CPU time,
-// which moves less with the load of a shared machine.
+// Which time of a run a figure uses: the CPU time moves less with the load
+// of a shared machine; the real time counts what other processes (the
+// database server) do for the run.
+enum class TClock { Cpu, Real };
+
+// The console table, with every iteration run's times kept by its name
+// ("BM_QueueFile/accounts:2000"), in the table's time unit.
 class TTimeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      FTimes[name] =
-          name.ends_with("/real_time") ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      FTimes[run.benchmark_name()] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // The time of the run `name`; 0 when it did not run.
-  double Time(const std::string& name) const {
+  double Time(const std::string& name, TClock clock = TClock::Cpu) const {
     const auto found = FTimes.find(name);
-    return found == FTimes.end() ? 0 : found->second;
+    if (found == FTimes.end()) return 0;
+    return clock == TClock::Cpu ? found->second.first : found->second.second;
   }
 
  private:
-  std::map<std::string, double> FTimes;
+  std::map<std::string, std::pair<double, double>> FTimes;  // CPU, real
 };
 
 inline const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 // "  <label>: <t> ms   (limit <limit> ms: met)"; nothing when it did not run.
 inline void PrintAgainstLimit(const TTimeReporter& times, const std::string& label,
-                              const std::string& name, double limitMs) {
-  const double ms = times.Time(name);
+                              const std::string& name, double limitMs, TClock clock = TClock::Cpu) {
+  const double ms = times.Time(name, clock);
   if (ms <= 0) return;
   std::printf("  %s: %10.2f ms   (limit %g ms: %s)\n", label.c_str(), ms, limitMs,
               Verdict(ms <= limitMs));
@@ -58,9 +61,9 @@ inline void PrintAgainstLimit(const TTimeReporter& times, const std::string& lab
 // (limit <limit>x: met)".
 inline void PrintGrowth(const TTimeReporter& times, const std::string& label,
                         const std::string& smallName, const std::string& largeName, double factor,
-                        double limit) {
-  const double small = times.Time(smallName);
-  const double large = times.Time(largeName);
+                        double limit, TClock clock = TClock::Cpu) {
+  const double small = times.Time(smallName, clock);
+  const double large = times.Time(largeName, clock);
   if (small <= 0 || large <= 0) return;
   const double ratio = large / small;
   std::printf("  %s: %.2f ms -> %.2f ms, %gx the input costs %.2fx   (limit %gx: %s)\n",

@@ -16,10 +16,17 @@ namespace win {
 
 namespace {
 
+// Blanks and tabs are tested one by one: the library's search for either
+// of two characters runs a memchr per character, which a file of tens of
+// thousands of lines feels.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && IsBlank(text[first])) ++first;
+  while (end > first && IsBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 std::string Unquoted(const std::string& value) {
@@ -182,8 +189,12 @@ bool IsDecimalNumber(const std::string& text) {
   return i == text.size();
 }
 
-bool BreaksTheFile(const std::string& text, const char* forbidden) {
-  return text.find_first_of(forbidden) != std::string::npos;
+// Whether `text` holds a line break or `other`.
+bool BreaksTheFile(const std::string& text, char other) {
+  for (const char c : text) {
+    if (c == '\r' || c == '\n' || c == other) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -259,8 +270,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
   // build the message thousands of times.
   const auto failure = [this] { return EIniFileException("Unable to write to " + FFileName); };
   // A key starting with "[" would read back as a section header.
-  if (BreaksTheFile(section, "\r\n]") || BreaksTheFile(ident, "\r\n=") ||
-      Trimmed(ident).starts_with('[') || BreaksTheFile(value, "\r\n")) {
+  if (BreaksTheFile(section, ']') || BreaksTheFile(ident, '=') ||
+      Trimmed(ident).starts_with('[') || BreaksTheFile(value, '\n')) {
     throw failure();
   }
   if (FBatch) {

@@ -31,6 +31,7 @@ class TStringList;
 namespace splitter {
 
 class TAccountCodes;
+class TQueryIndex;
 
 // The class library's silent abort: the user cancelled, and the run goes to
 // clean-up instead of showing an error. The message says what was cancelled.
@@ -254,7 +255,10 @@ class Tform_Main {
   unsigned long long FSplitFilesMade = 0;
   // Set by AbortSplit; what CheckAccounts reports.
   bool FAccountCheckAborted = false;
-  // The account checks' parts (account_checks.cpp).
+  // The account checks' parts (account_checks.cpp). The indexes of the
+  // fetched tables are made by the first check after the tables opened.
+  std::unique_ptr<TQueryIndex> FAccountIndex;
+  std::unique_ptr<TQueryIndex> FAccountFormIndex;
   bool OpenAccountTables();
   void CloseAccountTables();
   void CheckEveryAccount();
