@@ -195,9 +195,9 @@ BENCHMARK(BM_SplitWithAccountCodes)
 
 void PrintFigures(const bench_support::TTimeReporter& times) {
   const double small =
-      times.Time("BM_SplitRun/pages:20000/iterations:4", bench_support::TClock::Real);
+      times.Time("BM_SplitRun/pages:20000/iterations:4/real_time", bench_support::TClock::Real);
   const double large =
-      times.Time("BM_SplitRun/pages:80000/iterations:4", bench_support::TClock::Real);
+      times.Time("BM_SplitRun/pages:80000/iterations:4/real_time", bench_support::TClock::Real);
   if (small > 0 && large > 0) {
     const double ratio = large / small;
     const double peak = std::max(gPeakRatio[20000], gPeakRatio[80000]);
@@ -211,7 +211,7 @@ void PrintFigures(const bench_support::TTimeReporter& times) {
   }
   const auto coded = [&](int pages, int codes) {
     return times.Time("BM_SplitWithAccountCodes/pages:" + std::to_string(pages) +
-                          "/codes:" + std::to_string(codes) + "/iterations:3",
+                          "/codes:" + std::to_string(codes) + "/iterations:3/real_time",
                       bench_support::TClock::Real);
   };
   if (coded(20000, 0) > 0 && coded(20000, 10000) > 0) {
