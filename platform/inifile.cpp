@@ -64,19 +64,57 @@ TIniLine ParseLine(std::string text) {
 // A section header with the lines up to the next one; the lines before the
 // first header form a block of their own, which no section name finds.
 struct TIniBlock {
+  // While its keys lie within this many lines a block is searched line by
+  // line: most sections are small (a queue file has one for each of tens of
+  // thousands of accounts), and an index of their own would double their
+  // memory.
+  static constexpr std::size_t kScannedLines = 16;
+
   std::vector<TIniLine> Lines;
-  // The first key line of each name (folded), as lookups find keys.
-  std::unordered_map<std::string, std::size_t> FirstKey;
   // Where a new key goes: one past the last key line, or after the header.
   std::size_t KeyEnd = 1;
+  std::size_t KeyCount = 0;
 
   void Add(TIniLine line) {
-    if (line.Kind == TLineKind::Key) {
-      FirstKey.try_emplace(LowerCase(line.Name), Lines.size());
-      KeyEnd = Lines.size() + 1;
-    }
+    const bool isKey = line.Kind == TLineKind::Key;
     Lines.push_back(std::move(line));
+    if (isKey) {
+      KeyEnd = Lines.size();
+      Indexed(Lines.size() - 1);
+    }
   }
+
+  // The first key line named `folded` (lower case, trimmed).
+  std::optional<std::size_t> Find(const std::string& folded) const {
+    if (FIndexed) {
+      const auto found = FFirstKey.find(folded);
+      if (found == FFirstKey.end()) return std::nullopt;
+      return found->second;
+    }
+    for (std::size_t i = 0; i < KeyEnd && i < Lines.size(); ++i) {
+      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name, folded)) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Counts the key line at `at`, which is already in Lines with KeyEnd past
+  // it, and indexes the keys once a search would pass too many lines.
+  void Indexed(std::size_t at) {
+    ++KeyCount;
+    if (FIndexed) {
+      FFirstKey.try_emplace(LowerCase(Lines[at].Name), at);
+    } else if (KeyEnd > kScannedLines) {
+      for (std::size_t i = 0; i < Lines.size(); ++i) {
+        if (Lines[i].Kind == TLineKind::Key) FFirstKey.try_emplace(LowerCase(Lines[i].Name), i);
+      }
+      FIndexed = true;
+    }
+  }
+
+ private:
+  // The first key line of each name (folded), once FIndexed.
+  std::unordered_map<std::string, std::size_t> FFirstKey;
+  bool FIndexed = false;
 };
 
 // The file's lines, indexed by section and key, so that finding a section or
@@ -100,8 +138,8 @@ class TIniContent {
   const TIniLine* FindKey(const std::string& section, const std::string& ident) const {
     const TIniBlock* block = FindSection(section);
     if (block == nullptr) return nullptr;
-    const auto found = block->FirstKey.find(LowerCase(Trimmed(ident)));
-    return found != block->FirstKey.end() ? &block->Lines[found->second] : nullptr;
+    const std::optional<std::size_t> found = block->Find(LowerCase(Trimmed(ident)));
+    return found ? &block->Lines[*found] : nullptr;
   }
 
   // Replaces the first key of the name in place, or adds the key after the
@@ -117,16 +155,16 @@ class TIniContent {
     }
     TIniBlock& block = FBlocks[found->second];
     const std::string name = LowerCase(Trimmed(ident));
-    if (const auto key = block.FirstKey.find(name); key != block.FirstKey.end()) {
-      TIniLine& line = block.Lines[key->second];
+    if (const std::optional<std::size_t> key = block.Find(name)) {
+      TIniLine& line = block.Lines[*key];
       line = ParseLine(line.Name + "=" + value);
       return;
     }
     const std::size_t at = block.KeyEnd;
     block.Lines.insert(block.Lines.begin() + static_cast<std::ptrdiff_t>(at),
                        ParseLine(ident + "=" + value));
-    block.FirstKey.emplace(name, at);
     block.KeyEnd = at + 1;
+    block.Indexed(at);
   }
 
   std::string Serialised() const {
@@ -270,8 +308,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
   // build the message thousands of times.
   const auto failure = [this] { return EIniFileException("Unable to write to " + FFileName); };
   // A key starting with "[" would read back as a section header.
-  if (BreaksTheFile(section, ']') || BreaksTheFile(ident, '=') ||
-      Trimmed(ident).starts_with('[') || BreaksTheFile(value, '\n')) {
+  if (BreaksTheFile(section, ']') || BreaksTheFile(ident, '=') || Trimmed(ident).starts_with('[') ||
+      BreaksTheFile(value, '\n')) {
     throw failure();
   }
   if (FBatch) {
@@ -315,7 +353,7 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& values
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
     if (line.Kind != TLineKind::Key) continue;
-    const TIniLine& first = block->Lines[block->FirstKey.at(LowerCase(line.Name))];
+    const TIniLine& first = block->Lines[*block->Find(LowerCase(line.Name))];
     values.Add(line.Name + "=" + first.Value);
   }
 }
@@ -324,7 +362,7 @@ bool TIniFile::SectionExists(const std::string& section) const {
   TIniContent loaded;
   const TIniBlock* block =
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindSection(section);
-  return block != nullptr && !block->FirstKey.empty();
+  return block != nullptr && block->KeyCount > 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
