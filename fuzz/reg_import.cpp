@@ -1,7 +1,7 @@
 // `reg import`: a .reg file of any content either fails with one "ERROR: "
-// line and leaves the hive as it was, or succeeds and leaves a hive that
-// still parses, holding every key and value of the file next to what was
-// there before.
+// line and leaves the hive as it was, or succeeds, with one "WARNING: " line
+// per skipped line, and leaves a hive file that still parses and holds every
+// key and value the script leaves, next to what was there before.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "platform/env.h"
 #include "platform/hive.h"
+#include "platform/hivescript.h"
 #include "platform/prefix.h"
 #include "tools/reg/regtool.h"
 
@@ -62,15 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::Check(out.str() == "The operation completed successfully.\n", "output: " + out.str());
+  const win::THiveScript script = win::ParseHiveScript(text, file.string());
+  std::string warnings;
+  for (const std::string& warning : script.Warnings) warnings += "WARNING: " + warning + "\n";
+  fuzz::Check(err.str() == warnings, "warnings: " + err.str());
   const win::THive hive = ParsedHive(after);
-  const win::THive imported = win::THive::Parse(text, "import");
-  for (const std::string& key : imported.KeyPaths()) {
+  win::THive expected = win::THive::Parse(kStartingHive, "start");
+  win::ApplyHiveScript(script, expected);
+  for (const std::string& key : expected.KeyPaths()) {
     fuzz::Check(hive.KeyExists(key), "key " + key + " not imported");
-    for (const win::THiveValue& value : imported.Values(key)) {
+    for (const win::THiveValue& value : expected.Values(key)) {
       const win::THiveValue* found = hive.FindValue(key, value.Name);
       fuzz::Check(found != nullptr && found->Type == value.Type && found->Data == value.Data,
-                  "value \"" + value.Name + "\" of " + key + " not imported as it was");
+                  "value \"" + value.Name + "\" of " + key + " not kept as imported");
     }
+  }
+  for (const std::string& key : hive.KeyPaths()) {
+    fuzz::Check(expected.KeyExists(key), "key " + key + " appeared from nowhere");
   }
   return 0;
 }

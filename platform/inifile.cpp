@@ -278,7 +278,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   TIniContent loaded;
   const TIniLine* key =
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindKey(section, ident);
-  return key != nullptr ? key->Value : defaultValue;
+  if (key != nullptr) return key->Value;
+  // GetPrivateProfileString hands back the default without its trailing blanks.
+  return defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& ident,

@@ -38,7 +38,8 @@ class TIniFile {
 
   const std::string& FileName() const { return FFileName; }
 
-  // The value, or `defaultValue` when the file, section or key is missing.
+  // The value, or `defaultValue` without its trailing blanks when the file,
+  // section or key is missing.
   std::string ReadString(const std::string& section, const std::string& ident,
                          const std::string& defaultValue) const;
   // Decimal with an optional sign, or hexadecimal after "$" or "0x"; any

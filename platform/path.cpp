@@ -58,17 +58,37 @@ bool SplitAbsolute(const std::string& path, std::string& root, std::string& rest
   return false;
 }
 
-std::vector<std::string> NormalisedComponents(const std::string& rest) {
+// What Windows keeps of a component that is neither "." nor "..": the last
+// one loses all its trailing dots and blanks ("a . ." is "a", "..." is
+// nothing); one before a backslash loses a single trailing dot after another
+// character ("a." is "a", "a.." and "a. " stay).
+std::string TrimmedComponent(const std::string& component, bool last) {
+  std::size_t end = component.size();
+  if (last) {
+    while (end > 0 && (component[end - 1] == '.' || component[end - 1] == ' ')) --end;
+  } else if (end >= 2 && component[end - 1] == '.' && component[end - 2] != '.') {
+    --end;
+  }
+  return component.substr(0, end);
+}
+
+// The components below the root, and whether the last one came to nothing
+// so that the path ends in a backslash.
+std::vector<std::string> NormalisedComponents(const std::string& rest, bool& endsInBackslash) {
   std::vector<std::string> components;
+  endsInBackslash = false;
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t end = rest.find('\\', start);
     if (end == std::string::npos) end = rest.size();
     const std::string component = rest.substr(start, end - start);
+    const bool last = end == rest.size();
     if (component == "..") {
       if (!components.empty()) components.pop_back();
     } else if (!component.empty() && component != ".") {
-      components.push_back(component);
+      const std::string kept = TrimmedComponent(component, last);
+      if (!kept.empty()) components.push_back(kept);
+      endsInBackslash = last && kept.empty();
     }
     start = end + 1;
   }
@@ -156,11 +176,14 @@ bool ResolveFullPath(const std::string& path, const TCurrentDirectories& dirs,
     if (!SplitAbsolute(base + '\\' + relative, root, rest)) return Fail(ERROR_INVALID_NAME);
   }
 
-  const std::vector<std::string> components = NormalisedComponents(rest);
+  bool endsInBackslash = false;
+  const std::vector<std::string> components = NormalisedComponents(rest, endsInBackslash);
   std::string result = root;
   for (const std::string& component : components) result += '\\' + component;
   const bool driveRoot = components.empty() && HasDrive(root);
-  if (driveRoot || (text.back() == '\\' && result.back() != '\\')) result += '\\';
+  if (driveRoot || ((endsInBackslash || text.back() == '\\') && result.back() != '\\')) {
+    result += '\\';
+  }
 
   if (result.size() + 1 > bufferLength) return Fail(ERROR_FILENAME_EXCED_RANGE);
   fullPath = std::move(result);

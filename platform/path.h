@@ -55,7 +55,11 @@ struct TCurrentDirectories {
 // folder, "\foo" against the current root, "foo" against the current
 // directory), forward slashes read as backslashes, empty, "." and ".."
 // components resolved without ever climbing above the drive root or the
-// \\server\share of a UNC path. A trailing backslash is kept. Returns false
+// \\server\share of a UNC path. As on Windows, the last component loses its
+// trailing dots and blanks ("C:\Capture " is "C:\Capture"; one made only of
+// them leaves the path ending in a backslash), and a component before a
+// backslash loses one trailing dot ("C:\a.\b" is "C:\a\b", "C:\a..\b"
+// stays). A trailing backslash is kept. Returns false
 // with ERROR_INVALID_NAME for an empty path or a UNC path without a server,
 // and with ERROR_FILENAME_EXCED_RANGE when the result and its terminating zero
 // need more than `bufferLength` characters (nothing is cut).

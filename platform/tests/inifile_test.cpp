@@ -94,6 +94,25 @@ TEST_F(IniFileTest, ReadingTexts) {
   }
 }
 
+// GetPrivateProfileString on Windows: a default comes back without its
+// trailing blanks, a value found comes back as the file has it.
+TEST_F(IniFileTest, TheDefaultLosesItsTrailingBlanks) {
+  const struct {
+    const char* key;
+    const char* defaultValue;
+    const char* value;
+  } cases[] = {
+      {"Missing", "default  ", "default"}, {"Missing", "  default", "  default"},
+      {"Missing", "a b ", "a b"},          {"Missing", "   ", ""},
+      {"Missing", "tab\t", "tab\t"},       {"Quoted", "default  ", "  spaced  "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini_.ReadString("Configuration", c.key, c.defaultValue), c.value)
+        << c.key << " / \"" << c.defaultValue << "\"";
+  }
+  EXPECT_EQ(win::TIniFile("C:\\nowhere\\none.ini").ReadString("S", "K", "x "), "x");
+}
+
 TEST_F(IniFileTest, ReadingNumbers) {
   const struct {
     const char* key;

@@ -108,6 +108,42 @@ TEST(FullPath, RelativeNamesOnAUncCurrentDirectory) {
   }
 }
 
+// Each case is what GetFullPathNameW gives on Windows for the same text.
+TEST(FullPath, TrailingDotsAndBlanksGoAsOnWindows) {
+  win::TCurrentDirectories dirs;
+  dirs.Enter("C:\\Work");
+  const FullPathCase cases[] = {
+      // The last component loses every trailing dot and blank
+      {"c:/test.", "c:\\test"},
+      {"c:/test     ", "c:\\test"},
+      {"c:/foo . .", "c:\\foo"},
+      {"c:/test  ....   ..   ", "c:\\test"},
+      {"C:\\Capture ", "C:\\Capture"},
+      {"\\\\srv\\data\\in. ", "\\\\srv\\data\\in"},
+      // One made only of them comes to nothing; ".." alone still climbs
+      {"c:/test/  ....   ..   ", "c:\\test\\"},
+      {"c:/test/.. ", "c:\\test\\"},
+      {"c:/test/..", "c:\\"},
+      {"c:/...", "c:\\"},
+      {"...", "C:\\Work\\"},
+      // A component before a backslash loses one dot after another character
+      {"c:/test./file", "c:\\test\\file"},
+      {"c:/test../file", "c:\\test..\\file"},
+      {"c:/test.. /file", "c:\\test.. \\file"},
+      {"c:/test /file", "c:\\test \\file"},
+      {"c:/test.\\", "c:\\test\\"},
+      {"c:///test\\.\\.\\file//", "c:\\test\\file\\"},
+      {"c:///test\\..\\file\\..\\//", "c:\\"},
+      // Dots inside a name stay
+      {"C:\\a.b\\c.d.", "C:\\a.b\\c.d"},
+  };
+  for (const FullPathCase& c : cases) {
+    std::string full;
+    ASSERT_TRUE(win::ResolveFullPath(c.path, dirs, full)) << c.path;
+    EXPECT_EQ(full, c.full) << c.path;
+  }
+}
+
 TEST(FullPath, FailuresLeaveTheResultAloneAndSayWhy) {
   const win::TCurrentDirectories dirs;
   struct BadCase {

@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/hostpath.h"
 #include "platform/inifile.h"
+#include "platform/path.h"
+#include "platform/text.h"
 
 namespace checkwriter {
 
@@ -60,13 +62,20 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string ReadHandedOverFile(const std::string& path) {
+// The bytes of a file handed over, read once per job: a path named again
+// (in any letter case) gives the copy already kept. The reference lasts until
+// the next file is received.
+const std::string& Receive(TJob& job, const std::string& path) {
+  for (const TReceivedFile& file : job.Received) {
+    if (win::SameText(file.Path, path)) return file.Bytes;
+  }
   std::string bytes;
   if (!win::ReadWholeFile(path, bytes)) {
     throw ECheckWriterError("cannot read " + path + ": " +
                             win::SysErrorMessage(win::GetLastError()));
   }
-  return bytes;
+  job.Received.push_back({path, std::move(bytes)});
+  return job.Received.back().Bytes;
 }
 
 void AddPages(const std::vector<std::string>& lines, int pageLines, TPrintedBatch& batch) {
@@ -77,22 +86,23 @@ void AddPages(const std::vector<std::string>& lines, int pageLines, TPrintedBatc
   }
 }
 
-TPrintedBatch ReadFileBatch(const std::string& name, const std::vector<std::string>& paths,
-                            int pageLines) {
+void ReadFileBatch(const std::string& name, const std::vector<std::string>& paths, int pageLines,
+                   TJob& job) {
   TPrintedBatch batch{name, {}};
   for (const std::string& path : paths) {
-    AddPages(HandedOverLines(ReadHandedOverFile(path), path), pageLines, batch);
+    AddPages(HandedOverLines(Receive(job, path), path), pageLines, batch);
   }
-  return batch;
+  job.Batches.push_back(std::move(batch));
 }
 
-std::vector<TPrintedBatch> ReadQueue(const std::string& queueFile, int pageLines) {
+TJob ReadQueue(const std::string& queueFile, int pageLines) {
   if (!win::FileExists(queueFile)) throw ECheckWriterError("cannot open queue file " + queueFile);
+  TJob job;
+  Receive(job, queueFile);
   const win::TIniFile queue(queueFile);
   if (queue.ReadString("Options", "Action", "") != "AP") {
     throw ECheckWriterError("queue file " + queueFile + " is not for an AP job");
   }
-  std::vector<TPrintedBatch> batches;
   std::set<std::string> seen;
   for (int n = 1;; ++n) {
     const std::string key = "Account " + std::to_string(n) + ":";
@@ -111,20 +121,23 @@ std::vector<TPrintedBatch> ReadQueue(const std::string& queueFile, int pageLines
     if (files.empty()) {
       throw ECheckWriterError("queue file " + queueFile + " lists no files for account " + account);
     }
-    batches.push_back(ReadFileBatch(account, files, pageLines));
+    ReadFileBatch(account, files, pageLines, job);
   }
-  if (batches.empty()) throw ECheckWriterError("queue file " + queueFile + " lists no accounts");
-  return batches;
+  if (job.Batches.empty()) {
+    throw ECheckWriterError("queue file " + queueFile + " lists no accounts");
+  }
+  return job;
 }
 
-std::string PrintedFileName(const std::string& name) {
+// `name` as a host file name: bytes other than letters, digits, "-", "_"
+// and those of `alsoKept` as %XX.
+std::string EncodedFileName(const std::string& name, std::string_view alsoKept) {
   static const char kHex[] = "0123456789ABCDEF";
-  if (name.empty()) return "%.txt";
   std::string encoded;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_') {
+        c == '_' || alsoKept.find(c) != std::string_view::npos) {
       encoded += c;
     } else {
       encoded += '%';
@@ -132,7 +145,21 @@ std::string PrintedFileName(const std::string& name) {
       encoded += kHex[byte & 0xf];
     }
   }
-  return encoded + ".txt";
+  return encoded;
+}
+
+std::string PrintedFileName(const std::string& name) {
+  if (name.empty()) return "%.txt";
+  return EncodedFileName(name, "") + ".txt";
+}
+
+// The copy's name for a file handed over; "", "." and ".." would name no
+// file of the folder, so a name of dots only is encoded wholly.
+std::string ReceivedFileName(const std::string& path) {
+  const std::string name = win::ExtractFileName(path);
+  if (name.empty()) return "%";
+  if (name.find_first_not_of('.') == std::string::npos) return EncodedFileName(name, "");
+  return EncodedFileName(name, ".$");
 }
 
 std::string PrintedText(const TPrintedBatch& batch) {
@@ -160,6 +187,38 @@ void WriteOrRaise(const fs::path& file, const std::string& data) {
   }
 }
 
+// One folder of the product folder that a job replaces: its files by name.
+struct TJobFolder {
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Files;
+  fs::path Target, Staged, Replaced;
+};
+
+std::vector<std::pair<std::string, std::string>> PrintedFiles(
+    const std::vector<TPrintedBatch>& batches) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const TPrintedBatch& batch : batches) {
+    files.emplace_back(PrintedFileName(batch.Name), PrintedText(batch));
+  }
+  files.emplace_back("summary.txt", SummaryText(batches));
+  return files;
+}
+
+std::vector<std::pair<std::string, std::string>> ReceivedFiles(
+    const std::vector<TReceivedFile>& received) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::set<std::string> taken;
+  for (const TReceivedFile& file : received) {
+    const std::string name = ReceivedFileName(file.Path);
+    std::string unique = name;
+    for (int n = 2; !taken.insert(win::UpperCase(unique)).second; ++n) {
+      unique = name + "~" + std::to_string(n);
+    }
+    files.emplace_back(unique, file.Bytes);
+  }
+  return files;
+}
+
 int PageLinesSetting(const fs::path& productFolder) {
   std::string folder;
   if (!win::WindowsPathFromHost(productFolder, folder)) return kDefaultPageLines;
@@ -180,43 +239,52 @@ std::vector<std::string> HandedOverLines(const std::string& bytes, const std::st
   return SplitLines(text);
 }
 
-std::vector<TPrintedBatch> ReadJob(const std::vector<std::string>& arguments, int pageLines) {
+TJob ReadJob(const std::vector<std::string>& arguments, int pageLines) {
   if (arguments.size() == 2 && arguments[0] == "-Q") return ReadQueue(arguments[1], pageLines);
   if (arguments.size() == 3 && arguments[0] == "-A" &&
       (arguments[1] == "2" || arguments[1] == "3")) {
-    return {ReadFileBatch(arguments[1] == "2" ? "PR" : "OT", {arguments[2]}, pageLines)};
+    TJob job;
+    ReadFileBatch(arguments[1] == "2" ? "PR" : "OT", {arguments[2]}, pageLines, job);
+    return job;
   }
   throw ECheckWriterError(kUsage);
 }
 
-void WritePrinted(const fs::path& productFolder, const std::vector<TPrintedBatch>& batches) {
+// Every folder is written in full beside its old self first; only then are
+// the old ones swapped out, so a failure leaves the last job's folders.
+void WriteJob(const fs::path& productFolder, const TJob& job) {
   const std::string pid = std::to_string(::getpid());
-  const fs::path printed = productFolder / "printed";
-  const fs::path staged = productFolder / (".printed-new-" + pid);
-  const fs::path replaced = productFolder / (".printed-old-" + pid);
+  std::vector<TJobFolder> folders = {{"received", ReceivedFiles(job.Received), {}, {}, {}},
+                                     {"printed", PrintedFiles(job.Batches), {}, {}, {}}};
+  for (TJobFolder& folder : folders) {
+    folder.Target = productFolder / folder.Name;
+    folder.Staged = productFolder / ("." + folder.Name + "-new-" + pid);
+    folder.Replaced = productFolder / ("." + folder.Name + "-old-" + pid);
+  }
   std::error_code ignored;
   try {
-    fs::remove_all(staged);
-    fs::create_directory(staged);
-    for (const TPrintedBatch& batch : batches) {
-      WriteOrRaise(staged / PrintedFileName(batch.Name), PrintedText(batch));
+    for (const TJobFolder& folder : folders) {
+      fs::remove_all(folder.Staged);
+      fs::create_directory(folder.Staged);
+      for (const auto& [name, data] : folder.Files) WriteOrRaise(folder.Staged / name, data);
     }
-    WriteOrRaise(staged / "summary.txt", SummaryText(batches));
-    const bool hadPrinted = fs::exists(printed);
-    if (hadPrinted) fs::rename(printed, replaced);
-    try {
-      fs::rename(staged, printed);
-    } catch (const fs::filesystem_error&) {
-      if (hadPrinted) fs::rename(replaced, printed, ignored);
-      throw;
+    for (const TJobFolder& folder : folders) {
+      const bool hadOld = fs::exists(folder.Target);
+      if (hadOld) fs::rename(folder.Target, folder.Replaced);
+      try {
+        fs::rename(folder.Staged, folder.Target);
+      } catch (const fs::filesystem_error&) {
+        if (hadOld) fs::rename(folder.Replaced, folder.Target, ignored);
+        throw;
+      }
+      fs::remove_all(folder.Replaced, ignored);
     }
-    fs::remove_all(replaced, ignored);
   } catch (const fs::filesystem_error& error) {
-    fs::remove_all(staged, ignored);
-    throw ECheckWriterError(std::string("cannot write ") + printed.string() + ": " +
+    for (const TJobFolder& folder : folders) fs::remove_all(folder.Staged, ignored);
+    throw ECheckWriterError("cannot write " + error.path1().string() + ": " +
                             error.code().message());
   } catch (const ECheckWriterError&) {
-    fs::remove_all(staged, ignored);
+    for (const TJobFolder& folder : folders) fs::remove_all(folder.Staged, ignored);
     throw;
   }
 }
@@ -224,7 +292,7 @@ void WritePrinted(const fs::path& productFolder, const std::vector<TPrintedBatch
 int RunStandIn(const std::vector<std::string>& arguments, const fs::path& productFolder,
                std::ostream& errors) {
   try {
-    WritePrinted(productFolder, ReadJob(arguments, PageLinesSetting(productFolder)));
+    WriteJob(productFolder, ReadJob(arguments, PageLinesSetting(productFolder)));
     return 0;
   } catch (const std::exception& error) {
     errors << "VEZ7.EXE: " << error.what() << std::endl;

@@ -17,8 +17,17 @@
 // with every byte other than a letter, digit, "-" or "_" written as %XX
 // (an empty ID as "%"), plus ".txt": its lines end with a line feed, and a
 // form feed starts every page after the first. "summary.txt" has one line
-// per batch: the ID, ": ", the page count and " page" or " pages". The folder
-// is replaced as a whole, so it only ever shows one complete job.
+// per batch: the ID, ": ", the page count and " page" or " pages".
+//
+// "received" holds a byte-for-byte copy of every file the job handed over
+// (the queue file, each split file, the hand-off file), so that a run can be
+// checked after the splitter's clean-up deleted them. A copy is named as the
+// file (bytes other than a letter, digit, ".", "$", "-" or "_" as %XX, a name
+// of dots only wholly so); a file named twice is copied once, and a second
+// file of the same name from another folder gets "~2", "~3", ... appended.
+//
+// Both folders are replaced as a whole, so they only ever show one complete
+// job; a job that fails changes neither.
 #pragma once
 
 #include <filesystem>
@@ -41,18 +50,28 @@ struct TPrintedBatch {
   std::vector<std::vector<std::string>> Pages;
 };
 
+struct TReceivedFile {
+  std::string Path;  // as it was named, a Windows path
+  std::string Bytes;
+};
+
+struct TJob {
+  std::vector<TPrintedBatch> Batches;
+  std::vector<TReceivedFile> Received;  // in the order they were read, each once
+};
+
 inline constexpr int kDefaultPageLines = 42;
 
 // The plain text of one file handed over: lines without their line ends.
 // Raises ECheckWriterError when it is neither text nor enciphered text.
 std::vector<std::string> HandedOverLines(const std::string& bytes, const std::string& fileName);
 
-// The batches of the job that `arguments` (without the program) name.
-std::vector<TPrintedBatch> ReadJob(const std::vector<std::string>& arguments, int pageLines);
+// The job that `arguments` (without the program) name.
+TJob ReadJob(const std::vector<std::string>& arguments, int pageLines);
 
-// Replaces `productFolder`/printed with the batches' files and summary.
-void WritePrinted(const std::filesystem::path& productFolder,
-                  const std::vector<TPrintedBatch>& batches);
+// Replaces `productFolder`/printed with the batches' files and summary, and
+// `productFolder`/received with the copies of the files handed over.
+void WriteJob(const std::filesystem::path& productFolder, const TJob& job);
 
 // The whole program: 0 when the job was "printed"; 1 after a one-line
 // message on `errors`, with nothing written.

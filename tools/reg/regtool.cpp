@@ -1,8 +1,6 @@
 #include "tools/reg/regtool.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -13,9 +11,12 @@
 #include "platform/env.h"
 #include "platform/error.h"
 #include "platform/hivefile.h"
+#include "platform/hivescript.h"
 #include "platform/prefix.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "tools/reg/regdata.h"
+#include "tools/reg/reghelp.h"
 
 namespace regtool {
 
@@ -29,110 +30,67 @@ constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 const char* const kNotFound = "The system was unable to find the specified registry key or value.";
 const char* const kSuccess = "The operation completed successfully.";
 
-// A one-line failure that ends the command.
+// A one-line failure that ends the command; a usage error also points to
+// the operation's help, as Windows does.
 struct TCommandError {
   std::string Message;
+  bool PointToHelp = false;
 };
 
 [[noreturn]] void Raise(const std::string& message) { throw TCommandError{message}; }
-[[noreturn]] void RaiseSyntax() { Raise("Invalid syntax."); }
+[[noreturn]] void RaiseSyntax() { throw TCommandError{"Invalid syntax.", true}; }
+[[noreturn]] void RaiseKeyName() { throw TCommandError{"Invalid key name.", true}; }
 
-struct TTypeName {
-  DWORD Type;
-  const char* Name;
-};
-constexpr TTypeName kTypeNames[] = {
-    {win::REG_NONE, "REG_NONE"},
-    {win::REG_SZ, "REG_SZ"},
-    {win::REG_EXPAND_SZ, "REG_EXPAND_SZ"},
-    {win::REG_BINARY, "REG_BINARY"},
-    {win::REG_DWORD, "REG_DWORD"},
-    {5, "REG_DWORD_BIG_ENDIAN"},
-    {6, "REG_LINK"},
-    {win::REG_MULTI_SZ, "REG_MULTI_SZ"},
-    {11, "REG_QWORD"},
-};
-
-std::string TypeName(DWORD type) {
-  for (const TTypeName& entry : kTypeNames) {
-    if (entry.Type == type) return entry.Name;
-  }
-  return "REG_UNKNOWN(" + std::to_string(type) + ")";
+bool IsHelpSwitch(const std::string& arg) {
+  return arg == "/?" || arg == "-?" || win::SameText(arg, "/h") || win::SameText(arg, "-h");
 }
 
-// The types that add accepts.
-std::optional<DWORD> TypeFromName(std::string_view name) {
-  const std::string upper = win::UpperCase(name);
-  for (const DWORD type :
-       {win::REG_SZ, win::REG_EXPAND_SZ, win::REG_DWORD, win::REG_BINARY, win::REG_MULTI_SZ}) {
-    if (TypeName(type) == upper) return type;
-  }
-  return std::nullopt;
-}
-
-std::string HexBytes(std::string_view data) {
-  std::string text;
-  for (const char c : data) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
-    text += digits;
-  }
-  return text;
-}
-
-std::string DisplayData(const THiveValue& value) {
-  const std::string& data = value.Data;
-  switch (value.Type) {
-    case win::REG_SZ:
-    case win::REG_EXPAND_SZ:
-      return data.substr(0, data.find('\0'));
-    case win::REG_MULTI_SZ: {
-      std::string text;
-      for (std::size_t start = 0; start < data.size() && data[start] != '\0';) {
-        const std::size_t zero = std::min(data.find('\0', start), data.size());
-        if (!text.empty()) text += "\\0";
-        text += data.substr(start, zero - start);
-        start = zero + 1;
-      }
-      return text;
-    }
-    case win::REG_DWORD:
-      if (data.size() == 4) {
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(data[i]);
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%x", number);
-        return text;
-      }
-      return HexBytes(data);
-    default:
-      return HexBytes(data);
-  }
-}
+std::string ShownName(const std::string& name) { return name.empty() ? "(Default)" : name; }
 
 std::string ValueLine(const THiveValue& value) {
-  return "    " + (value.Name.empty() ? std::string("(Default)") : value.Name) + "    " +
-         TypeName(value.Type) + "    " + DisplayData(value);
+  return "    " + ShownName(value.Name) + "    " + TypeName(value.Type) + "    " +
+         DisplayData(value);
 }
 
-// The path below HKEY_LOCAL_MACHINE of a key argument.
-std::string KeyPath(const std::string& key) {
+// The path below HKEY_LOCAL_MACHINE of a key argument; trailing backslashes
+// go. "HKLM\" is the root for reading, but add takes it for no key, as
+// Windows does.
+std::string KeyPath(const std::string& key, bool adding = false) {
   const std::string upper = win::UpperCase(key);
   for (const std::string_view root : {std::string_view("HKLM"), kRootName}) {
     if (upper == root) return std::string();
-    if (upper.starts_with(std::string(root) + "\\")) return key.substr(root.size() + 1);
+    if (!upper.starts_with(std::string(root) + "\\")) continue;
+    std::string path = key.substr(root.size() + 1);
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    if (path.empty() && adding) RaiseKeyName();
+    // A line feed has no place in a key line of the hive file.
+    if (!win::IsStorableKeyPath(path)) RaiseKeyName();
+    return path;
   }
-  Raise("Invalid key name.");
+  RaiseKeyName();
 }
 
 std::string FullKeyName(const std::string& stored) {
   return std::string(kRootName) + (stored.empty() ? "" : "\\" + stored);
 }
 
-bool IsSameOrBelow(std::string_view path, std::string_view key) {
-  if (key.empty()) return true;
-  if (path.size() < key.size() || !win::SameText(path.substr(0, key.size()), key)) return false;
-  return path.size() == key.size() || path[key.size()] == '\\';
+std::string Below(const std::string& path, const std::string& name) {
+  return path.empty() ? name : path + "\\" + name;
+}
+
+// Subkeys in the order Windows enumerates them: by name, letter case aside.
+std::vector<std::string> SortedSubkeys(const THive& hive, const std::string& path) {
+  std::vector<std::string> names = hive.SubkeyNames(path);
+  std::stable_sort(names.begin(), names.end(), win::TTextLess());
+  return names;
+}
+
+// `path` and every key below it, each before its subkeys.
+void WalkKeys(const THive& hive, const std::string& path,
+              const std::function<void(const std::string&)>& visit) {
+  visit(path);
+  for (const std::string& name : SortedSubkeys(hive, path))
+    WalkKeys(hive, Below(path, name), visit);
 }
 
 // The arguments after the operation: positional ones in order, options by
@@ -140,6 +98,7 @@ bool IsSameOrBelow(std::string_view path, std::string_view key) {
 struct TArguments {
   std::vector<std::string> Positional;
   std::map<std::string, std::string> Options;
+  std::string Last;  // the last argument given
 
   bool Has(const std::string& option) const { return Options.contains(option); }
 };
@@ -150,6 +109,7 @@ TArguments ParseArguments(const std::vector<std::string>& args,
   TArguments parsed;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    parsed.Last = arg;
     const std::string option =
         arg.starts_with("/") || arg.starts_with("-") ? "/" + win::UpperCase(arg.substr(1)) : "";
     const bool isFlag = std::find(flags.begin(), flags.end(), option) != flags.end();
@@ -188,97 +148,95 @@ THive ReadHive() { return win::LoadHive(win::HivePath()); }
 
 void Update(const std::function<bool(THive&)>& change) { win::UpdateHive(win::HivePath(), change); }
 
-std::string EncodeData(DWORD type, const std::string& text, const std::string& separator) {
-  switch (type) {
-    case win::REG_DWORD: {
-      const std::optional<std::uint32_t> number = win::TryStrToUInt(text);
-      if (!number) Raise("Invalid syntax. Specify valid numeric value for '/d'.");
-      std::string data;
-      for (int i = 0; i < 4; ++i) data += static_cast<char>(*number >> (8 * i) & 0xFF);
-      return data;
-    }
-    case win::REG_BINARY: {
-      if (text.size() % 2 != 0 ||
-          text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        Raise("Invalid syntax. Specify valid hexadecimal value for '/d'.");
-      }
-      std::string data;
-      for (std::size_t i = 0; i < text.size(); i += 2) {
-        data += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-      }
-      return data;
-    }
-    case win::REG_MULTI_SZ: {
-      std::string data;
-      for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t at = separator.empty() ? std::string::npos : text.find(separator, start);
-        const std::string item =
-            text.substr(start, at == std::string::npos ? std::string::npos : at - start);
-        if (!item.empty()) data += item + '\0';
-        if (at == std::string::npos) break;
-        start = at + separator.size();
-      }
-      return data + '\0';
-    }
-    default:
-      return text + '\0';
+// A key's block: its name, its values, a blank line; unless `tree`, the
+// full names of its subkeys after them, with no blank line at the end.
+// Windows leaves out the name of a key without values, except when it lists
+// a whole tree.
+std::string KeyBlock(const THive& hive, const std::string& path, bool tree) {
+  const std::string keyName = FullKeyName(hive.StoredPath(path));
+  const std::vector<THiveValue> values = hive.Values(path);
+  std::string text;
+  if (!values.empty() || tree) {
+    text += keyName + "\n";
+    for (const THiveValue& value : values) text += ValueLine(value) + "\n";
+    text += "\n";
   }
+  if (tree) return text;
+  for (const std::string& subkey : SortedSubkeys(hive, path)) {
+    text += keyName + "\\" + subkey + "\n";
+  }
+  return text;
 }
 
 int Query(const std::vector<std::string>& argv, std::ostream& out) {
-  const TArguments args = ParseArguments(argv, {"/VE"}, {"/V"});
+  const TArguments args = ParseArguments(argv, {"/VE", "/S"}, {"/V"});
   if (args.Positional.size() != 1) RaiseSyntax();
   const std::string path = KeyPath(args.Positional[0]);
+  const std::optional<std::string> name = ValueName(args);
   const THive hive = ReadHive();
   if (!hive.KeyExists(path)) Raise(kNotFound);
-  const std::string keyName = FullKeyName(hive.StoredPath(path));
-  std::string text = "\n" + keyName + "\n";
-  if (const auto name = ValueName(args)) {
-    const THiveValue* value = hive.FindValue(path, *name);
-    if (value == nullptr) Raise(kNotFound);
-    text += ValueLine(*value) + "\n";
-  } else {
-    for (const THiveValue& value : hive.Values(path)) text += ValueLine(value) + "\n";
-    const std::vector<std::string> subkeys = hive.SubkeyNames(path);
-    if (!subkeys.empty()) text += "\n";
-    for (const std::string& subkey : subkeys) text += keyName + "\\" + subkey + "\n";
+  std::string text = "\n";
+  if (!name) {
+    if (args.Has("/S")) {
+      WalkKeys(hive, path, [&](const std::string& key) { text += KeyBlock(hive, key, true); });
+    } else {
+      text += KeyBlock(hive, path, false);
+    }
+    out << text;
+    return 0;
   }
-  out << text << "\n";
+  int matches = 0;
+  const auto show = [&](const std::string& key) {
+    const THiveValue* value = hive.FindValue(key, *name);
+    if (value == nullptr && !(name->empty() && key == path && !args.Has("/S"))) return;
+    ++matches;
+    text += FullKeyName(hive.StoredPath(key)) + "\n";
+    // Windows shows a default value that was never set rather than failing.
+    text += value != nullptr ? ValueLine(*value) : "    (Default)    REG_SZ    (value not set)";
+    text += "\n\n";
+  };
+  if (args.Has("/S")) {
+    WalkKeys(hive, path, show);
+    out << text << "End of search: " << matches << " match(es) found.\n";
+    return matches > 0 ? 0 : 1;
+  }
+  show(path);
+  if (matches == 0) Raise(kNotFound);
+  out << text;
   return 0;
 }
 
 int Add(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
   const TArguments args = ParseArguments(argv, {"/VE", "/F"}, {"/V", "/T", "/D", "/S"});
   if (args.Positional.size() != 1) RaiseSyntax();
-  const std::string path = KeyPath(args.Positional[0]);
+  const std::string path = KeyPath(args.Positional[0], true);
   DWORD type = win::REG_SZ;
   if (args.Has("/T")) {
     const auto named = TypeFromName(args.Options.at("/T"));
     if (!named) Raise("Invalid type \"" + args.Options.at("/T") + "\".");
     type = *named;
   }
-  std::optional<std::string> name = ValueName(args);
-  if (!name && args.Has("/D")) name = std::string();
-  std::optional<THiveValue> value;
-  if (name) {
-    const std::string data = args.Has("/D") ? args.Options.at("/D") : std::string();
-    value = THiveValue{*name, type,
-                       EncodeData(type, data, args.Has("/S") ? args.Options.at("/S") : "\\0")};
-  } else if (args.Has("/T") || args.Has("/S")) {
-    RaiseSyntax();
+  std::optional<char> separator;
+  if (args.Has("/S")) {
+    const std::string& given = args.Options.at("/S");
+    if (given.size() != 1 || type != win::REG_MULTI_SZ) RaiseSyntax();
+    separator = given[0];
   }
-  // A line feed has no place in a key line or a value line of the hive file.
-  if (!win::IsStorableKeyPath(path)) Raise("Invalid key name.");
-  if (value && !win::IsStorableValueName(value->Name)) RaiseSyntax();
-  if (value && !args.Has("/F") && ReadHive().FindValue(path, value->Name) != nullptr &&
-      !Confirm(in, out,
-               "Value " + (value->Name.empty() ? std::string("(Default)") : value->Name) +
-                   " exists, overwrite")) {
+  // Without /v or /ve Windows writes the key's default value.
+  THiveValue value{ValueName(args).value_or(std::string()), type, {}};
+  if (!win::IsStorableValueName(value.Name)) RaiseSyntax();
+  try {
+    value.Data = EncodeData(type, args.Has("/D") ? args.Options.at("/D") : "", separator);
+  } catch (const TDataError& error) {
+    Raise(error.Message);
+  }
+  if (!args.Has("/F") && ReadHive().FindValue(path, value.Name) != nullptr &&
+      !Confirm(in, out, "Value " + ShownName(value.Name) + " exists, overwrite")) {
     RaiseCancelled();
   }
   Update([&](THive& hive) {
     hive.CreateKey(path);
-    if (value) hive.SetValue(path, *value);
+    hive.SetValue(path, value);
     return true;
   });
   out << kSuccess << "\n";
@@ -296,7 +254,7 @@ int Delete(const std::vector<std::string>& argv, std::istream& in, std::ostream&
   if (!name && !args.Has("/VA") && path.empty()) Raise("Access is denied.");
   if (name && current.FindValue(path, *name) == nullptr) Raise(kNotFound);
   const std::string question =
-      name ? "Delete the registry value " + (name->empty() ? std::string("(Default)") : *name)
+      name ? "Delete the registry value " + ShownName(*name)
       : args.Has("/VA")
           ? "Delete all values under the registry key " + FullKeyName(current.StoredPath(path))
           : "Permanently delete the registry key " + FullKeyName(current.StoredPath(path));
@@ -318,46 +276,53 @@ int Delete(const std::vector<std::string>& argv, std::istream& in, std::ostream&
   return 0;
 }
 
-int Import(const std::vector<std::string>& argv, std::ostream& out) {
+int Import(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   const TArguments args = ParseArguments(argv, {}, {});
   if (args.Positional.size() != 1) RaiseSyntax();
   const std::string& file = args.Positional[0];
-  std::string text;
-  if (!win::Env().ReadFile(file, text))
+  std::string bytes;
+  if (!win::Env().ReadFile(file, bytes))
     Raise("Error opening the file. There may be a disk or file system error.");
-  const THive imported = THive::Parse(text, file);
+  const win::THiveScript script = win::ParseHiveScript(bytes, file);
+  for (const std::string& warning : script.Warnings) err << "WARNING: " << warning << "\n";
   Update([&](THive& hive) {
-    for (const std::string& path : imported.KeyPaths()) {
-      hive.CreateKey(path);
-      for (const THiveValue& value : imported.Values(path)) hive.SetValue(path, value);
-    }
+    win::ApplyHiveScript(script, hive);
     return true;
   });
   out << kSuccess << "\n";
   return 0;
 }
 
+// The script Windows writes: keys depth first in enumeration order, each
+// with its values and a blank line, as UTF-16 with its mark.
+std::string ExportScript(const THive& hive, const std::string& path) {
+  std::string text = std::string(win::kRegistryHeader) + "\r\n\r\n";
+  WalkKeys(hive, path, [&](const std::string& key) {
+    text += win::FormatHiveKeyLine(hive.StoredPath(key), "\r\n");
+    for (const THiveValue& value : hive.Values(key)) text += win::FormatHiveValue(value, "\r\n");
+    text += "\r\n";
+  });
+  return win::Utf16Script(text);
+}
+
 int Export(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
   const TArguments args = ParseArguments(argv, {"/Y"}, {});
-  if (args.Positional.size() != 2) RaiseSyntax();
+  // /y is taken only after the key and the file.
+  if (args.Positional.size() != 2 || (args.Has("/Y") && argv.size() != 4) ||
+      (args.Has("/Y") && !win::SameText(args.Last, "/y") && !win::SameText(args.Last, "-y"))) {
+    RaiseSyntax();
+  }
   const std::string path = KeyPath(args.Positional[0]);
   const std::string& file = args.Positional[1];
   const THive hive = ReadHive();
   if (!hive.KeyExists(path)) Raise(kNotFound);
-  THive exported;
-  const std::string stored = hive.StoredPath(path);
-  exported.CreateKey(stored);
-  for (const std::string& key : hive.KeyPaths()) {
-    if (!IsSameOrBelow(key, stored)) continue;
-    exported.CreateKey(key);
-    for (const THiveValue& value : hive.Values(key)) exported.SetValue(key, value);
-  }
+  const std::string script = ExportScript(hive, path);
   std::error_code ec;
   if (!args.Has("/Y") && std::filesystem::exists(file, ec) &&
       !Confirm(in, out, "File " + file + " already exists. Overwrite")) {
     RaiseCancelled();
   }
-  if (!win::Env().WriteFileAtomic(file, exported.Serialise())) {
+  if (!win::Env().WriteFileAtomic(file, script)) {
     Raise(win::SysErrorMessage(win::GetLastError()) + ".");
   }
   out << kSuccess << "\n";
@@ -368,17 +333,31 @@ int Export(const std::vector<std::string>& argv, std::istream& in, std::ostream&
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
+  std::string operation = args.empty() ? std::string() : win::UpperCase(args[0]);
+  if (operation != "QUERY" && operation != "ADD" && operation != "DELETE" &&
+      operation != "IMPORT" && operation != "EXPORT") {
+    operation.clear();
+  }
   try {
-    if (args.empty()) RaiseSyntax();
-    const std::string operation = win::UpperCase(args[0]);
+    if (args.size() == 1 && IsHelpSwitch(args[0])) {
+      out << HelpText("");
+      return 0;
+    }
+    if (operation.empty()) RaiseSyntax();
+    if (args.size() == 2 && IsHelpSwitch(args[1])) {
+      out << HelpText(operation);
+      return 0;
+    }
     if (operation == "QUERY") return Query(args, out);
     if (operation == "ADD") return Add(args, in, out);
     if (operation == "DELETE") return Delete(args, in, out);
-    if (operation == "IMPORT") return Import(args, out);
-    if (operation == "EXPORT") return Export(args, in, out);
-    RaiseSyntax();
+    if (operation == "IMPORT") return Import(args, out, err);
+    return Export(args, in, out);
   } catch (const TCommandError& error) {
     err << "ERROR: " << error.Message << "\n";
+    if (error.PointToHelp) {
+      err << "Type \"REG " << (operation.empty() ? "" : operation + " ") << "/?\" for usage.\n";
+    }
   } catch (const win::Exception& error) {
     err << "ERROR: " << error.Message() << "\n";
   }

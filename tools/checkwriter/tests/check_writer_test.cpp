@@ -1,5 +1,6 @@
 #include "tools/checkwriter/check_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -36,6 +37,17 @@ class CheckWriterTest : public ::testing::Test {
   std::string Printed(const std::string& name) const {
     return ReadFile(Host("C:\\VEZ\\printed\\" + name));
   }
+  std::string Received(const std::string& name) const {
+    return ReadFile(Host("C:\\VEZ\\received\\" + name));
+  }
+  std::vector<std::string> ReceivedNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Host("C:\\VEZ\\received"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   int Run(const std::vector<std::string>& arguments) {
     FErrors.str("");
     return checkwriter::RunStandIn(arguments, Host("C:\\VEZ"), FErrors);
@@ -46,14 +58,18 @@ class CheckWriterTest : public ::testing::Test {
 };
 
 TEST_F(CheckWriterTest, QueueJobPrintsEveryAccountFromPlainAndEncipheredFiles) {
-  Write("C:\\Jobs\\x000.DAT", Plain({"A100 p1", "l2", "A100 p2"}));
-  Write("C:\\Jobs\\x001.DAT", capturefile::EncodeHandOffFile({"B200 p1", "l2"}));
-  Write("C:\\Jobs\\x002.DAT", capturefile::EncodeHandOffFile({"A100 p3", "l2"}));
-  Write("C:\\Jobs\\tl-x.QUE",
-        "[Options]\r\nKeepFileOnClose=1\r\nAction=AP\r\n"
-        "[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B200\r\n"
-        "[Account:A100]\r\nFile 1:=C:\\Jobs\\x000.DAT\r\nFile 2:=C:\\Jobs\\x002.DAT\r\n"
-        "[Account:B200]\r\nFile 1:=C:\\Jobs\\x001.DAT\r\n");
+  const std::string files[] = {Plain({"A100 p1", "l2", "A100 p2"}),
+                               capturefile::EncodeHandOffFile({"B200 p1", "l2"}),
+                               capturefile::EncodeHandOffFile({"A100 p3", "l2"})};
+  const std::string queue =
+      "[Options]\r\nKeepFileOnClose=1\r\nAction=AP\r\n"
+      "[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B200\r\n"
+      "[Account:A100]\r\nFile 1:=C:\\Jobs\\x000.DAT\r\nFile 2:=C:\\Jobs\\x002.DAT\r\n"
+      "[Account:B200]\r\nFile 1:=C:\\Jobs\\x001.DAT\r\n";
+  Write("C:\\Jobs\\x000.DAT", files[0]);
+  Write("C:\\Jobs\\x001.DAT", files[1]);
+  Write("C:\\Jobs\\x002.DAT", files[2]);
+  Write("C:\\Jobs\\tl-x.QUE", queue);
 
   ASSERT_EQ(Run({"-Q", "C:\\Jobs\\tl-x.QUE"}), 0) << FErrors.str();
   EXPECT_EQ(FErrors.str(), "");
@@ -61,6 +77,34 @@ TEST_F(CheckWriterTest, QueueJobPrintsEveryAccountFromPlainAndEncipheredFiles) {
   EXPECT_EQ(Printed("A100.txt"), "A100 p1\nl2\n\fA100 p2\n\fA100 p3\nl2\n");
   EXPECT_EQ(Printed("B200.txt"), "B200 p1\nl2\n");
   EXPECT_EQ(Printed("summary.txt"), "A100: 3 pages\nB200: 1 page\n");
+  // What it was handed, as it was handed.
+  EXPECT_EQ(ReceivedNames(),
+            (std::vector<std::string>{"tl-x.QUE", "x000.DAT", "x001.DAT", "x002.DAT"}));
+  EXPECT_EQ(Received("tl-x.QUE"), queue);
+  EXPECT_EQ(Received("x000.DAT"), files[0]);
+  EXPECT_EQ(Received("x001.DAT"), files[1]);
+  EXPECT_EQ(Received("x002.DAT"), files[2]);
+}
+
+TEST_F(CheckWriterTest, ReceivedCopiesKeepOneFilePerPathAndNameClashesApart) {
+  Write("C:\\Jobs\\SPLIT000.BAD", Plain({"A100 p1"}));
+  Write("C:\\Old\\split000.bad", Plain({"A100 p2"}));
+  Write("C:\\Old\\...", Plain({"B200 p1"}));
+  Write("C:\\Old\\a b%.$$$", Plain({"B200 p2"}));
+  Write("C:\\Jobs\\q.QUE",
+        "[Options]\r\nAction=AP\r\n[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B200\r\n"
+        "[Account:A100]\r\nFile 1:=C:\\Jobs\\SPLIT000.BAD\r\nFile 2:=C:\\Old\\split000.bad\r\n"
+        "File 3:=c:\\jobs\\split000.bad\r\n"
+        "[Account:B200]\r\nFile 1:=C:\\Old\\...\r\nFile 2:=C:\\Old\\a b%.$$$\r\n");
+
+  ASSERT_EQ(Run({"-Q", "C:\\Jobs\\q.QUE"}), 0) << FErrors.str();
+  EXPECT_EQ(Printed("A100.txt"), "A100 p1\n\fA100 p2\n\fA100 p1\n") << "printed as listed";
+  EXPECT_EQ(ReceivedNames(), (std::vector<std::string>{"%2E%2E%2E", "SPLIT000.BAD", "a%20b%25.$$$",
+                                                       "q.QUE", "split000.bad~2"}));
+  EXPECT_EQ(Received("SPLIT000.BAD"), Plain({"A100 p1"}));
+  EXPECT_EQ(Received("split000.bad~2"), Plain({"A100 p2"}));
+  EXPECT_EQ(Received("%2E%2E%2E"), Plain({"B200 p1"}));
+  EXPECT_EQ(Received("a%20b%25.$$$"), Plain({"B200 p2"}));
 }
 
 TEST_F(CheckWriterTest, HandOffJobsPrintAsOneBatchOfTheirKind) {
@@ -69,10 +113,13 @@ TEST_F(CheckWriterTest, HandOffJobsPrintAsOneBatchOfTheirKind) {
     const char* name;
   };
   for (const Case& c : {Case{"2", "PR"}, Case{"3", "OT"}}) {
-    Write("C:\\VEZ\\DMKPRDD.PRN", capturefile::EncodeHandOffFile({"one", "two", "three"}));
+    const std::string handOff = capturefile::EncodeHandOffFile({"one", "two", "three"});
+    Write("C:\\VEZ\\DMKPRDD.PRN", handOff);
     ASSERT_EQ(Run({"-A", c.kind, "C:\\VEZ\\DMKPRDD.PRN"}), 0) << c.kind << ": " << FErrors.str();
     EXPECT_EQ(Printed(std::string(c.name) + ".txt"), "one\ntwo\n\fthree\n") << c.kind;
     EXPECT_EQ(Printed("summary.txt"), std::string(c.name) + ": 2 pages\n") << c.kind;
+    EXPECT_EQ(ReceivedNames(), std::vector<std::string>{"DMKPRDD.PRN"}) << c.kind;
+    EXPECT_EQ(Received("DMKPRDD.PRN"), handOff) << c.kind;
   }
   EXPECT_FALSE(fs::exists(Host("C:\\VEZ\\printed\\PR.txt"))) << "each job replaces the last";
 }
@@ -135,11 +182,13 @@ TEST_F(CheckWriterTest, MalformedInputIsOneLineOnStderrAndLeavesTheLastJobAlone)
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << shown << ": one line";
     EXPECT_EQ(Printed("PR.txt"), "last job\n") << shown;
     EXPECT_EQ(Printed("summary.txt"), "PR: 1 page\n") << shown;
+    EXPECT_EQ(ReceivedNames(), std::vector<std::string>{"DMKPRDD.PRN"}) << shown;
+    EXPECT_EQ(Received("DMKPRDD.PRN"), Plain({"last job"})) << shown;
     std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(Host("C:\\VEZ"))) {
       entries.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(entries.size(), 3u) << shown << ": nothing staged stays behind";
+    EXPECT_EQ(entries.size(), 4u) << shown << ": nothing staged stays behind";
   }
 }
 

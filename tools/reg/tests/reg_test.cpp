@@ -2,11 +2,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/hivefile.h"
 #include "platform/prefix.h"
 #include "platform/registry.h"
 #include "tests/support/temp_prefix.h"
@@ -48,9 +50,26 @@ class Reg : public ::testing::Test {
     EXPECT_EQ(result.Out, "The operation completed successfully.\n") << args[0];
   }
 
+  // Each command of `setup` must succeed.
+  void Setup(const std::vector<std::vector<std::string>>& setup) {
+    for (const auto& args : setup) ExpectSuccess(args);
+  }
+
   testing_support::TempPrefix FPrefix;
   testing_support::TempDir FScratch;
 };
+
+// A script as UTF-16 LE with its mark, from single-byte text.
+std::string Utf16(const std::string& text) {
+  std::string wide = "\xFF\xFE";
+  for (const char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
+const std::string kUsageQuery = "Type \"REG QUERY /?\" for usage.\n";
+const std::string kUsageAdd = "Type \"REG ADD /?\" for usage.\n";
+const std::string kNotFound =
+    "ERROR: The system was unable to find the specified registry key or value.\n";
 
 TEST_F(Reg, AddThenQueryAValue) {
   ExpectSuccess({"add", "HKLM\\SOFTWARE\\Zerurud\\Printer", "/v", "FilePath", "/t", "REG_SZ", "/d",
@@ -67,67 +86,167 @@ TEST_F(Reg, AddThenQueryAValue) {
   EXPECT_EQ(registry.ReadString("FilePath"), "C:\\Capture");
 }
 
-TEST_F(Reg, QueryListsEveryTypeAndTheSubkeys) {
+// The layout of Windows' reg query: a blank line first; a key's name only
+// when it has values (or in a /s listing), each value indented four blanks,
+// a blank line after them; then subkeys by name, letter case aside, and no
+// blank line after those.
+TEST_F(Reg, QueryLayoutAsOnWindows) {
   const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Zerurud\\Ruvuduzer";
-  ExpectSuccess({"ADD", key, "/V", "Host", "/D", "db1", "/F"});
-  ExpectSuccess({"add", "hklm\\software\\zerurud\\ruvuduzer", "/ve", "/d", "product", "/f"});
-  ExpectSuccess({"add", key, "/v", "Port", "/t", "reg_dword", "/d", "0x0cea", "/f"});
+  Setup({
+      {"ADD", key, "/V", "Host", "/D", "db1", "/F"},
+      {"add", "hklm\\software\\zerurud\\ruvuduzer", "/ve", "/d", "product", "/f"},
+      {"add", key, "/v", "Port", "/t", "reg_dword", "/d", "0x0cea", "/f"},
+      {"add", key + "\\zeta", "/v", "z", "/d", "1", "/f"},
+      {"add", key + "\\Alpha\\Deep", "/v", "Host", "/d", "deep", "/f"},
+      {"add", key + "\\beta", "/v", "b", "/d", "2", "/f"},
+      {"add", "HKLM\\Empty", "/v", "gone", "/f"},
+      {"delete", "HKLM\\Empty", "/v", "gone", "/f"},
+  });
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {{"query", key},
+       0,
+       "\n" + key +
+           "\n"
+           "    Host    REG_SZ    db1\n"
+           "    (Default)    REG_SZ    product\n"
+           "    Port    REG_DWORD    0xcea\n"
+           "\n" +
+           key + "\\Alpha\n" + key + "\\beta\n" + key + "\\zeta\n"},
+      // No values: only the subkeys
+      {{"query", key + "\\Alpha"}, 0, "\n" + key + "\\Alpha\\Deep\n"},
+      // Nothing at all
+      {{"query", "HKLM\\Empty"}, 0, "\n"},
+      {{"query", key, "/v", "PORT"}, 0, "\n" + key + "\n    Port    REG_DWORD    0xcea\n\n"},
+      {{"query", key + "\\Alpha", "/ve"},
+       0,
+       "\n" + key + "\\Alpha\n    (Default)    REG_SZ    (value not set)\n\n"},
+      // The whole tree, each key with its name
+      {{"query", key + "\\Alpha", "/s"},
+       0,
+       "\n" + key + "\\Alpha\n\n" + key + "\\Alpha\\Deep\n    Host    REG_SZ    deep\n\n"},
+      // A search through the tree
+      {{"query", key, "/v", "host", "/s"},
+       0,
+       "\n" + key + "\n    Host    REG_SZ    db1\n\n" + key +
+           "\\Alpha\\Deep\n    Host    REG_SZ    deep\n\n" + "End of search: 2 match(es) found.\n"},
+      {{"query", key, "/v", "none", "/s"}, 1, "\nEnd of search: 0 match(es) found.\n"},
+  };
+  for (const auto& c : cases) {
+    const TResult result = Run(c.args);
+    EXPECT_EQ(result.ExitCode, c.exitCode) << c.args[1] << result.Err;
+    EXPECT_EQ(result.Out, c.out) << c.args[1];
+  }
+  EXPECT_EQ(Run({"query", "HKLM\\", "/v", "none"}).Err, kNotFound)
+      << "a backslash after the root still names the root for reading";
+}
+
+// What reg add stores from /t and /d, seen through query as on Windows.
+TEST_F(Reg, AddTakesDataAsWindowsDoes) {
+  const struct {
+    std::vector<std::string> options;  // after "add HKLM\K"
+    std::string line;                  // the value's query line
+  } cases[] = {
+      // Numbers are decimal unless they start with 0x
+      {{"/v", "ExpandTo", "/t", "REG_DWORD", "/d", "042"}, "ExpandTo    REG_DWORD    0x2a"},
+      {{"/v", "n", "/t", "REG_DWORD", "/d", "0123"}, "n    REG_DWORD    0x7b"},
+      {{"/v", "n", "/t", "REG_DWORD", "/d", "0X1F"}, "n    REG_DWORD    0x1f"},
+      {{"/v", "n", "/t", "REG_DWORD", "/d", "4294967295"}, "n    REG_DWORD    0xffffffff"},
+      {{"/v", "n", "/t", "reg_dword_little_endian", "/d", "5"}, "n    REG_DWORD    0x5"},
+      {{"/v", "n", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "1"}, "n    REG_DWORD_BIG_ENDIAN    0x1"},
+      {{"/v", "n", "/t", "REG_QWORD", "/d", "0x100000000"}, "n    REG_QWORD    0x100000000"},
+      {{"/v", "n", "/t", "REG_QWORD", "/d", "18446744073709551615"},
+       "n    REG_QWORD    0xffffffffffffffff"},
+      // REG_NONE holds the text as UTF-16 with its zero
+      {{"/v", "n", "/t", "REG_NONE", "/d", "ab"}, "n    REG_NONE    610062000000"},
+      // An odd first hex digit is a byte of its own
+      {{"/v", "n", "/t", "REG_BINARY", "/d", "abc"}, "n    REG_BINARY    0ABC"},
+      {{"/v", "n", "/t", "REG_BINARY"}, "n    REG_BINARY    "},
+      // Texts of a REG_MULTI_SZ: "\0" between them, or the /s character
+      {{"/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0b"}, "n    REG_MULTI_SZ    a\\0b"},
+      {{"/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0b\\0"}, "n    REG_MULTI_SZ    a\\0b"},
+      {{"/v", "n", "/t", "REG_MULTI_SZ", "/s", ",", "/d", "a,b\\0c"},
+       "n    REG_MULTI_SZ    a\\0b\\0c"},
+      {{"/v", "n", "/t", "REG_MULTI_SZ"}, "n    REG_MULTI_SZ    "},
+      {{"/v", "n", "/d", "%Temp%", "/t", "REG_EXPAND_SZ"}, "n    REG_EXPAND_SZ    %Temp%"},
+      // Without /v the default value: empty text, or the type given
+      {{}, "(Default)    REG_SZ    "},
+      {{"/t", "REG_DWORD", "/d", "7"}, "(Default)    REG_DWORD    0x7"},
+      {{"/ve", "/d", "x"}, "(Default)    REG_SZ    x"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"add", "HKLM\\K"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("/f");
+    ExpectSuccess(args);
+    const std::string name = c.line.substr(0, c.line.find(' '));
+    const TResult result = name == "(Default)" ? Run({"query", "HKLM\\K", "/ve"})
+                                               : Run({"query", "HKLM\\K", "/v", name});
+    EXPECT_EQ(result.Out, "\nHKEY_LOCAL_MACHINE\\K\n    " + c.line + "\n\n") << c.line;
+  }
+  // Windows stores REG_DWORD_BIG_ENDIAN least significant byte first, as REG_DWORD.
   ExpectSuccess(
-      {"add", key, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%ProgramFiles%\\VEZ", "/f"});
-  ExpectSuccess({"add", key, "/v", "Key", "/t", "REG_BINARY", "/d", "00ff10", "/f"});
-  ExpectSuccess({"add", key, "/v", "Suite", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/f"});
-  ExpectSuccess({"add", key + "\\Sub", "/f"});
-  const TResult result = Run({"query", "HKLM\\SOFTWARE\\ZERURUD\\RUVUDUZER"});
-  EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Out, "\n" + key +
-                            "\n"
-                            "    Host    REG_SZ    db1\n"
-                            "    (Default)    REG_SZ    product\n"
-                            "    Port    REG_DWORD    0xcea\n"
-                            "    Path    REG_EXPAND_SZ    %ProgramFiles%\\VEZ\n"
-                            "    Key    REG_BINARY    00FF10\n"
-                            "    Suite    REG_MULTI_SZ    a\\0b\n"
-                            "\n" +
-                            key + "\\Sub\n\n");
+      {"add", "HKLM\\K", "/v", "be", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x01020304", "/f"});
+  const win::THive hive = win::LoadHive(win::HivePath());
+  const win::THiveValue* stored = hive.FindValue("K", "be");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Data, "\x04\x03\x02\x01");
 }
 
 TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
   ExpectSuccess({"add", "HKLM\\K", "/v", "v", "/d", "1", "/f"});
+  const std::string numeric = "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n";
   struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } const cases[] = {
-      {{"query", "HKLM\\Missing"},
-       "ERROR: The system was unable to find the specified registry key or value.\n"},
-      {{"query", "HKLM\\K", "/v", "missing"},
-       "ERROR: The system was unable to find the specified registry key or value.\n"},
-      {{"delete", "HKLM\\Missing", "/f"},
-       "ERROR: The system was unable to find the specified registry key or value.\n"},
-      {{"delete", "HKLM\\K", "/v", "missing", "/f"},
-       "ERROR: The system was unable to find the specified registry key or value.\n"},
-      {{"query", "HKCU\\K"}, "ERROR: Invalid key name.\n"},
-      {{"query", "HKLMX"}, "ERROR: Invalid key name.\n"},
-      {{"query"}, "ERROR: Invalid syntax.\n"},
-      {{}, "ERROR: Invalid syntax.\n"},
-      {{"frobnicate", "HKLM\\K"}, "ERROR: Invalid syntax.\n"},
-      {{"query", "HKLM\\K", "/x"}, "ERROR: Invalid syntax.\n"},
-      {{"query", "HKLM\\K", "/v"}, "ERROR: Invalid syntax.\n"},
-      {{"add", "HKLM\\K", "/v", "a", "/v", "b", "/f"}, "ERROR: Invalid syntax.\n"},
-      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "1", "/f"},
-       "ERROR: Invalid type \"REG_QWORD\".\n"},
-      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "12x", "/f"},
-       "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n"},
-      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
-       "ERROR: Invalid syntax. Specify valid numeric value for '/d'.\n"},
-      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_BINARY", "/d", "abc", "/f"},
+      {{"query", "HKLM\\Missing"}, kNotFound},
+      {{"query", "HKLM\\K", "/v", "missing"}, kNotFound},
+      {{"delete", "HKLM\\Missing", "/f"}, kNotFound},
+      {{"delete", "HKLM\\K", "/v", "missing", "/f"}, kNotFound},
+      {{"query", "HKCU\\K"}, "ERROR: Invalid key name.\n" + kUsageQuery},
+      {{"query", "HKLMX"}, "ERROR: Invalid key name.\n" + kUsageQuery},
+      {{"add", "HKLM\\", "/v", "X", "/f"}, "ERROR: Invalid key name.\n" + kUsageAdd},
+      {{"query"}, "ERROR: Invalid syntax.\n" + kUsageQuery},
+      {{}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
+      {{"frobnicate", "HKLM\\K"}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
+      {{"query", "HKLM\\K", "/x"}, "ERROR: Invalid syntax.\n" + kUsageQuery},
+      {{"query", "HKLM\\K", "/v"}, "ERROR: Invalid syntax.\n" + kUsageQuery},
+      {{"query", "HKLM\\K", "/?"}, "ERROR: Invalid syntax.\n" + kUsageQuery},
+      {{"add", "HKLM\\K", "/v", "a", "/v", "b", "/f"}, "ERROR: Invalid syntax.\n" + kUsageAdd},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_LINK", "/d", "1", "/f"},
+       "ERROR: Invalid type \"REG_LINK\".\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "12x", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "-1", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "0x", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "$10", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "18446744073709551616", "/f"},
+       numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_BINARY", "/d", "abg", "/f"},
        "ERROR: Invalid syntax. Specify valid hexadecimal value for '/d'.\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"},
+       "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "\\0a", "/f"},
+       "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/s", "ab", "/d", "a", "/f"},
+       "ERROR: Invalid syntax.\n" + kUsageAdd},
+      {{"add", "HKLM\\K", "/v", "n", "/s", ",", "/d", "a", "/f"},
+       "ERROR: Invalid syntax.\n" + kUsageAdd},
+      {{"export", "HKLM\\K", "/y", (FScratch.path() / "x.reg").string()},
+       "ERROR: Invalid syntax.\nType \"REG EXPORT /?\" for usage.\n"},
       {{"import", "/nonexistent/file.reg"},
        "ERROR: Error opening the file. There may be a disk or file system error.\n"},
       {{"delete", "HKLM", "/f"}, "ERROR: Access is denied.\n"},
       // The hive file cannot hold a line feed in a name, nor an empty key name.
-      {{"add", "HKLM\\K\\a\nb", "/f"}, "ERROR: Invalid key name.\n"},
-      {{"add", "HKLM\\K\\\\b", "/f"}, "ERROR: Invalid key name.\n"},
-      {{"add", "HKLM\\K", "/v", "a\nb", "/d", "1", "/f"}, "ERROR: Invalid syntax.\n"},
+      {{"add", "HKLM\\K\\a\nb", "/f"}, "ERROR: Invalid key name.\n" + kUsageAdd},
+      {{"add", "HKLM\\K\\\\b", "/f"}, "ERROR: Invalid key name.\n" + kUsageAdd},
+      {{"add", "HKLM\\K", "/v", "a\nb", "/d", "1", "/f"}, "ERROR: Invalid syntax.\n" + kUsageAdd},
   };
   for (const auto& row : cases) {
     const TResult result = Run(row.args);
@@ -139,6 +258,30 @@ TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
   EXPECT_EQ(Run({"query", "HKLM\\K", "/v", "v"}).Out,
             "\nHKEY_LOCAL_MACHINE\\K\n    v    REG_SZ    1\n\n")
       << "failed commands change nothing";
+  EXPECT_FALSE(std::filesystem::exists(FScratch.path() / "x.reg"));
+}
+
+// /?, /h and -H give the usage and exit code 0, for reg and each operation.
+TEST_F(Reg, HelpSwitches) {
+  const struct {
+    std::vector<std::string> args;
+    const char* firstLine;
+  } cases[] = {
+      {{"/?"}, "REG Operation [Parameter List]"},
+      {{"-H"}, "REG Operation [Parameter List]"},
+      {{"query", "/?"}, "REG QUERY KeyName [/v ValueName | /ve] [/s]"},
+      {{"ADD", "/h"},
+       "REG ADD KeyName [/v ValueName | /ve] [/t Type] [/s Separator] [/d Data] [/f]"},
+      {{"delete", "-?"}, "REG DELETE KeyName [/v ValueName | /ve | /va] [/f]"},
+      {{"import", "/H"}, "REG IMPORT FileName"},
+      {{"export", "-h"}, "REG EXPORT KeyName FileName [/y]"},
+  };
+  for (const auto& c : cases) {
+    const TResult result = Run(c.args);
+    EXPECT_EQ(result.ExitCode, 0) << c.args[0];
+    EXPECT_EQ(result.Out.substr(0, result.Out.find('\n')), c.firstLine) << c.args[0];
+    EXPECT_EQ(result.Err, "");
+  }
 }
 
 TEST_F(Reg, OverwriteAndDeleteAskUnlessForced) {
@@ -160,16 +303,17 @@ TEST_F(Reg, OverwriteAndDeleteAskUnlessForced) {
 }
 
 TEST_F(Reg, DeleteValues) {
-  ExpectSuccess({"add", "HKLM\\K", "/v", "a", "/d", "1", "/f"});
-  ExpectSuccess({"add", "HKLM\\K", "/v", "b", "/d", "2", "/f"});
-  ExpectSuccess({"add", "HKLM\\K", "/v", "c", "/d", "3", "/f"});
-  ExpectSuccess({"add", "HKLM\\K\\Sub", "/v", "s", "/d", "4", "/f"});
-  ExpectSuccess({"delete", "HKLM\\K", "/V", "A", "/F"});
+  Setup({
+      {"add", "HKLM\\K", "/v", "a", "/d", "1", "/f"},
+      {"add", "HKLM\\K", "/v", "b", "/d", "2", "/f"},
+      {"add", "HKLM\\K", "/v", "c", "/d", "3", "/f"},
+      {"add", "HKLM\\K\\Sub", "/v", "s", "/d", "4", "/f"},
+      {"delete", "HKLM\\K", "/V", "A", "/F"},
+  });
   EXPECT_EQ(Run({"query", "HKLM\\K", "/v", "a"}).ExitCode, 1);
   EXPECT_EQ(Run({"query", "HKLM\\K", "/v", "b"}).ExitCode, 0);
   ExpectSuccess({"delete", "HKLM\\K", "/va", "/f"});
-  EXPECT_EQ(Run({"query", "HKLM\\K"}).Out,
-            "\nHKEY_LOCAL_MACHINE\\K\n\nHKEY_LOCAL_MACHINE\\K\\Sub\n\n");
+  EXPECT_EQ(Run({"query", "HKLM\\K"}).Out, "\nHKEY_LOCAL_MACHINE\\K\\Sub\n");
   EXPECT_EQ(Run({"query", "HKLM\\K\\Sub", "/v", "s"}).ExitCode, 0) << "subkeys keep their values";
 }
 
@@ -189,11 +333,14 @@ TEST_F(Reg, HiveStaysAFileThatImportReadsBack) {
   EXPECT_EQ(registry.ReadInteger("ExpandTo"), 70);
 }
 
-TEST_F(Reg, ExportThenImportIntoAFreshPrefixGivesTheSameValues) {
+// reg export writes what Windows writes: UTF-16 LE with its mark, keys depth
+// first by name, each with its values in order and a blank line.
+TEST_F(Reg, ExportWritesWindowsFormAndImportsIntoAFreshPrefixUnchanged) {
   WriteFile(win::HivePath(),
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud]\r\n"
             "\"Top\"=\"t\"\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\\zz]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer]\r\n"
             "\"FilePath\"=\"C:\\\\Capture\\\\\"\r\n"
             "\"Chain\"=hex(2):25,00,41,00,25,00,00,00\r\n"
@@ -207,42 +354,89 @@ TEST_F(Reg, ExportThenImportIntoAFreshPrefixGivesTheSameValues) {
             "\"x\"=\"not exported\"\r\n");
   const auto file = FScratch.path() / "printer.reg";
   ExpectSuccess({"export", "HKLM\\software\\zerurud\\printer", file.string()});
+  EXPECT_EQ(ReadFile(file),
+            Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer]\r\n"
+                  "\"FilePath\"=\"C:\\\\Capture\\\\\"\r\n"
+                  "\"Chain\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                  "\"ExpandTo\"=dword:00000046\r\n"
+                  "\"Blob\"=hex:00,01,02\r\n"
+                  "\"List\"=hex(7):61,00,00,00,00,00\r\n"
+                  "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\\Deep]\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\\Deep\\Deeper]\r\n"
+                  "@=\"d\"\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\\zz]\r\n\r\n"));
   const TResult again = Run({"export", "HKLM\\software\\zerurud\\printer", file.string()}, "n\n");
   EXPECT_EQ(again.ExitCode, 1) << "an existing file is kept unless confirmed";
   ExpectSuccess({"export", "HKLM\\software\\zerurud\\printer", file.string(), "/y"});
 
-  std::string original;
-  for (const char* key :
-       {"HKLM\\SOFTWARE\\Zerurud\\Printer", "HKLM\\SOFTWARE\\Zerurud\\Printer\\Deep\\Deeper"}) {
-    original += Run({"query", key}).Out;
-  }
+  const std::vector<std::string> listing = {"query", "HKLM\\SOFTWARE\\Zerurud\\Printer", "/s"};
+  const std::string original = Run(listing).Out;
   testing_support::TempPrefix fresh;
   ExpectSuccess({"import", file.string()});
-  std::string imported;
-  for (const char* key :
-       {"HKLM\\SOFTWARE\\Zerurud\\Printer", "HKLM\\SOFTWARE\\Zerurud\\Printer\\Deep\\Deeper"}) {
-    imported += Run({"query", key}).Out;
-  }
-  EXPECT_EQ(imported, original);
-  EXPECT_NE(imported.find("Q    REG_QWORD    0100000000000000"), std::string::npos) << imported;
+  EXPECT_EQ(Run(listing).Out, original);
+  EXPECT_NE(original.find("Q    REG_QWORD    0x1\n"), std::string::npos) << original;
   EXPECT_EQ(Run({"query", "HKLM\\SOFTWARE\\Elsewhere"}).ExitCode, 1);
   EXPECT_EQ(Run({"query", "HKLM\\SOFTWARE\\Zerurud", "/v", "Top"}).ExitCode, 1)
       << "only the subtree is exported";
 }
 
-TEST_F(Reg, ImportOfABadFileNamesTheLineAndChangesNothing) {
+// A file of an older tool: single-byte text under "REGEDIT4".
+TEST_F(Reg, ImportsARegedit4FileWithADeletion) {
+  Setup({{"add", "HKLM\\SOFTWARE\\Old", "/v", "x", "/d", "1", "/f"},
+         {"add", "HKLM\\SOFTWARE\\Zerurud\\Printer", "/v", "Stale", "/d", "s", "/f"}});
+  const auto file = FScratch.path() / "old.reg";
+  WriteFile(file,
+            "REGEDIT4\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer]\r\n"
+            "\"FilePath\"=\"C:\\\\Capture\"\r\n"
+            "\"ExpandTo\"=dword:0000002a\r\n"
+            "\"Chain\"=hex(2):25,41,25,00\r\n"
+            "\"Stale\"=-\r\n\r\n"
+            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n");
+  const TResult result = Run({"import", file.string()});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(Run({"query", "HKLM\\SOFTWARE\\Zerurud\\Printer"}).Out,
+            "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\n"
+            "    FilePath    REG_SZ    C:\\Capture\n"
+            "    ExpandTo    REG_DWORD    0x2a\n"
+            "    Chain    REG_EXPAND_SZ    %A%\n\n");
+  EXPECT_EQ(Run({"query", "HKLM\\SOFTWARE\\Old"}).ExitCode, 1);
+}
+
+// Windows imports the good values and passes over bad lines; here each one
+// passed over is named on stderr, and the exit code is still 0.
+TEST_F(Reg, ImportSkipsBadLinesAndNamesThem) {
+  const auto file = FScratch.path() / "bad.reg";
+  WriteFile(file, Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                        "[HKEY_LOCAL_MACHINE\\K]\r\n"
+                        "\"v\"=\"changed\"\r\n"
+                        "\"w\"=dword:xyz\r\n"
+                        "\"b\"=hex:01,\\\r\n  0z\r\n"
+                        "\"after\"=\"kept\"\r\n"));
+  const TResult result = Run({"import", file.string()});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out, "The operation completed successfully.\n");
+  EXPECT_EQ(result.Err, "WARNING: " + file.string() +
+                            ", line 5: dword data must be 1 to 8 hex digits\n"
+                            "WARNING: " +
+                            file.string() + ", line 6: bad hex byte \"0z\"\n");
+  EXPECT_EQ(Run({"query", "HKLM\\K"}).Out,
+            "\nHKEY_LOCAL_MACHINE\\K\n    v    REG_SZ    changed\n    after    REG_SZ    kept\n\n");
+}
+
+TEST_F(Reg, ImportOfAFileThatIsNoScriptChangesNothing) {
   ExpectSuccess({"add", "HKLM\\K", "/v", "v", "/d", "kept", "/f"});
   const std::string before = ReadFile(win::HivePath());
-  const auto file = FScratch.path() / "bad.reg";
-  WriteFile(file,
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\K]\r\n"
-            "\"v\"=\"changed\"\r\n"
-            "\"w\"=dword:xyz\r\n");
+  const auto file = FScratch.path() / "notes.txt";
+  WriteFile(file, "[HKEY_LOCAL_MACHINE\\K]\r\n\"v\"=\"changed\"\r\n");
   const TResult result = Run({"import", file.string()});
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Err,
-            "ERROR: " + file.string() + ", line 5: dword data must be 1 to 8 hex digits\n");
+            "ERROR: The specified file is not a registry script. You can only import registry "
+            "files.\n");
   EXPECT_EQ(ReadFile(win::HivePath()), before);
 }
 
