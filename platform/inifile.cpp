@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 // thousands of lines feels.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
   std::size_t first = 0;
   std::size_t end = text.size();
   while (first < end && IsBlank(text[first])) ++first;
@@ -29,7 +30,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, end - first);
 }
 
-std::string Unquoted(const std::string& value) {
+std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -39,25 +40,39 @@ std::string Unquoted(const std::string& value) {
 
 enum class TLineKind { Other, Section, Key };
 
+// A line with where its name and value lie in it: they are parts of the
+// text, and a file of tens of thousands of lines should not hold them twice.
 struct TIniLine {
   std::string Text;
   TLineKind Kind = TLineKind::Other;
-  std::string Name;   // section name or key, trimmed
-  std::string Value;  // a key's value, trimmed and unquoted
+  std::size_t NameAt = 0;
+  std::size_t NameSize = 0;
+  std::size_t ValueAt = 0;
+  std::size_t ValueSize = 0;
+
+  // The section name or key, trimmed.
+  std::string_view Name() const { return std::string_view(Text).substr(NameAt, NameSize); }
+  // A key's value, trimmed and unquoted.
+  std::string_view Value() const { return std::string_view(Text).substr(ValueAt, ValueSize); }
 };
 
 TIniLine ParseLine(std::string text) {
   TIniLine line;
-  const std::string trimmed = Trimmed(text);
+  line.Text = std::move(text);
+  const std::string_view whole(line.Text);
+  const auto place = [&](std::string_view part, std::size_t& at, std::size_t& size) {
+    at = static_cast<std::size_t>(part.data() - whole.data());
+    size = part.size();
+  };
+  const std::string_view trimmed = Trimmed(whole);
   if (!trimmed.empty() && trimmed.front() == '[') {
     line.Kind = TLineKind::Section;
-    line.Name = Trimmed(trimmed.substr(1, trimmed.find(']') - 1));
-  } else if (const std::size_t equals = trimmed.find('='); equals != std::string::npos) {
+    place(Trimmed(trimmed.substr(1, trimmed.find(']') - 1)), line.NameAt, line.NameSize);
+  } else if (const std::size_t equals = trimmed.find('='); equals != std::string_view::npos) {
     line.Kind = TLineKind::Key;
-    line.Name = Trimmed(trimmed.substr(0, equals));
-    line.Value = Unquoted(Trimmed(trimmed.substr(equals + 1)));
+    place(Trimmed(trimmed.substr(0, equals)), line.NameAt, line.NameSize);
+    place(Unquoted(Trimmed(trimmed.substr(equals + 1))), line.ValueAt, line.ValueSize);
   }
-  line.Text = std::move(text);
   return line;
 }
 
@@ -92,7 +107,7 @@ struct TIniBlock {
       return found->second;
     }
     for (std::size_t i = 0; i < KeyEnd && i < Lines.size(); ++i) {
-      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name, folded)) return i;
+      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name(), folded)) return i;
     }
     return std::nullopt;
   }
@@ -102,10 +117,10 @@ struct TIniBlock {
   void Indexed(std::size_t at) {
     ++KeyCount;
     if (FIndexed) {
-      FFirstKey.try_emplace(LowerCase(Lines[at].Name), at);
+      FFirstKey.try_emplace(LowerCase(Lines[at].Name()), at);
     } else if (KeyEnd > kScannedLines) {
       for (std::size_t i = 0; i < Lines.size(); ++i) {
-        if (Lines[i].Kind == TLineKind::Key) FFirstKey.try_emplace(LowerCase(Lines[i].Name), i);
+        if (Lines[i].Kind == TLineKind::Key) FFirstKey.try_emplace(LowerCase(Lines[i].Name()), i);
       }
       FIndexed = true;
     }
@@ -157,7 +172,7 @@ class TIniContent {
     const std::string name = LowerCase(Trimmed(ident));
     if (const std::optional<std::size_t> key = block.Find(name)) {
       TIniLine& line = block.Lines[*key];
-      line = ParseLine(line.Name + "=" + value);
+      line = ParseLine(std::string(line.Name()) + "=" + value);
       return;
     }
     const std::size_t at = block.KeyEnd;
@@ -183,7 +198,7 @@ class TIniContent {
  private:
   void AddLine(TIniLine line) {
     if (line.Kind == TLineKind::Section) {
-      FSections.try_emplace(LowerCase(line.Name), FBlocks.size());
+      FSections.try_emplace(LowerCase(line.Name()), FBlocks.size());
       FBlocks.emplace_back();
     }
     FBlocks.back().Add(std::move(line));
@@ -278,7 +293,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   TIniContent loaded;
   const TIniLine* key =
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindKey(section, ident);
-  if (key != nullptr) return key->Value;
+  if (key != nullptr) return std::string(key->Value());
   // GetPrivateProfileString hands back the default without its trailing blanks.
   return defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1);
 }
@@ -343,7 +358,7 @@ void TIniFile::ReadSection(const std::string& section, TStringList& idents) cons
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindSection(section);
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
-    if (line.Kind == TLineKind::Key) idents.Add(line.Name);
+    if (line.Kind == TLineKind::Key) idents.Add(std::string(line.Name()));
   }
 }
 
@@ -355,8 +370,8 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& values
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
     if (line.Kind != TLineKind::Key) continue;
-    const TIniLine& first = block->Lines[*block->Find(LowerCase(line.Name))];
-    values.Add(line.Name + "=" + first.Value);
+    const TIniLine& first = block->Lines[*block->Find(LowerCase(line.Name()))];
+    values.Add(std::string(line.Name()).append("=").append(first.Value()));
   }
 }
 
