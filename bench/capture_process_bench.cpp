@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -54,9 +55,11 @@ constexpr char kGhostscriptPrologue[] =
     "/F0 /Courier findfont def /F0S83 F0 83 scalefont def "
     "/restore { restore end showpage } bind def";
 
-std::optional<std::string> SharedMemoryFolder() {
+// /dev/shm where it can be written, else the temporary folder as it is.
+std::optional<std::string> TemporaryFolder() {
   std::error_code error;
   if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  if (const char* folder = std::getenv("TMPDIR")) return folder;
   return std::nullopt;
 }
 
@@ -85,7 +88,7 @@ struct TStage {
     testing_support::WriteFile(job, jobgen::GenerateJob(options).FText);
   }
 
-  testing_support::TScopedVariable temporaryFolder{"TMPDIR", SharedMemoryFolder()};
+  testing_support::TScopedVariable temporaryFolder{"TMPDIR", TemporaryFolder()};
   testing_support::TempPrefix prefix;
   fs::path job = prefix.root() / "job.ps";
   fs::path captureFolder = prefix.driveC() / "Capture";
