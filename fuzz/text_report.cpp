@@ -4,9 +4,11 @@
 // code page's printable bytes within the length limit, and a dialect job in
 // which every string line reads back as its text and no line but the
 // writer's own ends a page or the job: the converter completes exactly the
-// job's pages and meets the end of the job on its last line only.
+// job's pages and meets the end of the job on its last line only; and the
+// filter, given its own job again, passes it unchanged.
 #include <algorithm>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +118,11 @@ void CheckDialect(std::string_view job, std::string_view title,
   }
   fuzz::Check(lines.size() == at + 2 && lines[at] == "%%Trailer" && lines[at + 1] == "%%EOF",
               "the job does not end with its trailer");
+
+  // Sent through the filter again, a job with pages passes as it is.
+  std::istringstream again{std::string(job)};
+  fuzz::Check(printing::IsConverterDialect(again) == !pages.empty(),
+              "the filter would not take its own job as the dialect");
 
   capture::TCheckRecord grid(kGridRows);
   capturefile::TCaptureText rows;
