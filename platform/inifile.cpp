@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,13 +17,20 @@ namespace win {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+// Blanks and tabs are tested one by one: the library's search for either
+// of two characters runs a memchr per character, which a file of tens of
+// thousands of lines feels.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && IsBlank(text[first])) ++first;
+  while (end > first && IsBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
-std::string Unquoted(const std::string& value) {
+std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -32,44 +40,96 @@ std::string Unquoted(const std::string& value) {
 
 enum class TLineKind { Other, Section, Key };
 
+// A line with where its name and value lie in it: they are parts of the
+// text, and a file of tens of thousands of lines should not hold them twice.
 struct TIniLine {
   std::string Text;
   TLineKind Kind = TLineKind::Other;
-  std::string Name;   // section name or key, trimmed
-  std::string Value;  // a key's value, trimmed and unquoted
+  std::size_t NameAt = 0;
+  std::size_t NameSize = 0;
+  std::size_t ValueAt = 0;
+  std::size_t ValueSize = 0;
+
+  // The section name or key, trimmed.
+  std::string_view Name() const { return std::string_view(Text).substr(NameAt, NameSize); }
+  // A key's value, trimmed and unquoted.
+  std::string_view Value() const { return std::string_view(Text).substr(ValueAt, ValueSize); }
 };
 
 TIniLine ParseLine(std::string text) {
   TIniLine line;
-  const std::string trimmed = Trimmed(text);
+  line.Text = std::move(text);
+  const std::string_view whole(line.Text);
+  const auto place = [&](std::string_view part, std::size_t& at, std::size_t& size) {
+    at = static_cast<std::size_t>(part.data() - whole.data());
+    size = part.size();
+  };
+  const std::string_view trimmed = Trimmed(whole);
   if (!trimmed.empty() && trimmed.front() == '[') {
     line.Kind = TLineKind::Section;
-    line.Name = Trimmed(trimmed.substr(1, trimmed.find(']') - 1));
-  } else if (const std::size_t equals = trimmed.find('='); equals != std::string::npos) {
+    place(Trimmed(trimmed.substr(1, trimmed.find(']') - 1)), line.NameAt, line.NameSize);
+  } else if (const std::size_t equals = trimmed.find('='); equals != std::string_view::npos) {
     line.Kind = TLineKind::Key;
-    line.Name = Trimmed(trimmed.substr(0, equals));
-    line.Value = Unquoted(Trimmed(trimmed.substr(equals + 1)));
+    place(Trimmed(trimmed.substr(0, equals)), line.NameAt, line.NameSize);
+    place(Unquoted(Trimmed(trimmed.substr(equals + 1))), line.ValueAt, line.ValueSize);
   }
-  line.Text = std::move(text);
   return line;
 }
 
 // A section header with the lines up to the next one; the lines before the
 // first header form a block of their own, which no section name finds.
 struct TIniBlock {
+  // While its keys lie within this many lines a block is searched line by
+  // line: most sections are small (a queue file has one for each of tens of
+  // thousands of accounts), and an index of their own would double their
+  // memory.
+  static constexpr std::size_t kScannedLines = 16;
+
   std::vector<TIniLine> Lines;
-  // The first key line of each name (folded), as lookups find keys.
-  std::unordered_map<std::string, std::size_t> FirstKey;
   // Where a new key goes: one past the last key line, or after the header.
   std::size_t KeyEnd = 1;
+  std::size_t KeyCount = 0;
 
   void Add(TIniLine line) {
-    if (line.Kind == TLineKind::Key) {
-      FirstKey.try_emplace(LowerCase(line.Name), Lines.size());
-      KeyEnd = Lines.size() + 1;
-    }
+    const bool isKey = line.Kind == TLineKind::Key;
     Lines.push_back(std::move(line));
+    if (isKey) {
+      KeyEnd = Lines.size();
+      Indexed(Lines.size() - 1);
+    }
   }
+
+  // The first key line named `folded` (lower case, trimmed).
+  std::optional<std::size_t> Find(const std::string& folded) const {
+    if (FIndexed) {
+      const auto found = FFirstKey.find(folded);
+      if (found == FFirstKey.end()) return std::nullopt;
+      return found->second;
+    }
+    for (std::size_t i = 0; i < KeyEnd && i < Lines.size(); ++i) {
+      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name(), folded)) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Counts the key line at `at`, which is already in Lines with KeyEnd past
+  // it, and indexes the keys once a search would pass too many lines.
+  void Indexed(std::size_t at) {
+    ++KeyCount;
+    if (FIndexed) {
+      FFirstKey.try_emplace(LowerCase(Lines[at].Name()), at);
+    } else if (KeyEnd > kScannedLines) {
+      for (std::size_t i = 0; i < Lines.size(); ++i) {
+        if (Lines[i].Kind == TLineKind::Key) FFirstKey.try_emplace(LowerCase(Lines[i].Name()), i);
+      }
+      FIndexed = true;
+    }
+  }
+
+ private:
+  // The first key line of each name (folded), once FIndexed.
+  std::unordered_map<std::string, std::size_t> FFirstKey;
+  bool FIndexed = false;
 };
 
 // The file's lines, indexed by section and key, so that finding a section or
@@ -93,31 +153,33 @@ class TIniContent {
   const TIniLine* FindKey(const std::string& section, const std::string& ident) const {
     const TIniBlock* block = FindSection(section);
     if (block == nullptr) return nullptr;
-    const auto found = block->FirstKey.find(LowerCase(Trimmed(ident)));
-    return found != block->FirstKey.end() ? &block->Lines[found->second] : nullptr;
+    const std::optional<std::size_t> found = block->Find(LowerCase(Trimmed(ident)));
+    return found ? &block->Lines[*found] : nullptr;
   }
 
   // Replaces the first key of the name in place, or adds the key after the
   // last key of its section, or adds the section at the end.
   void Write(const std::string& section, const std::string& ident, const std::string& value) {
-    const auto found = FSections.find(LowerCase(Trimmed(section)));
-    if (found == FSections.end()) {
-      AddLine(ParseLine("[" + section + "]"));
-      AddLine(ParseLine(ident + "=" + value));
+    // One probe finds the section or makes room for a new one.
+    const auto [found, added] = FSections.try_emplace(LowerCase(Trimmed(section)), FBlocks.size());
+    if (added) {
+      FBlocks.emplace_back();
+      FBlocks.back().Add(ParseLine("[" + section + "]"));
+      FBlocks.back().Add(ParseLine(ident + "=" + value));
       return;
     }
     TIniBlock& block = FBlocks[found->second];
     const std::string name = LowerCase(Trimmed(ident));
-    if (const auto key = block.FirstKey.find(name); key != block.FirstKey.end()) {
-      TIniLine& line = block.Lines[key->second];
-      line = ParseLine(line.Name + "=" + value);
+    if (const std::optional<std::size_t> key = block.Find(name)) {
+      TIniLine& line = block.Lines[*key];
+      line = ParseLine(std::string(line.Name()) + "=" + value);
       return;
     }
     const std::size_t at = block.KeyEnd;
     block.Lines.insert(block.Lines.begin() + static_cast<std::ptrdiff_t>(at),
                        ParseLine(ident + "=" + value));
-    block.FirstKey.emplace(name, at);
     block.KeyEnd = at + 1;
+    block.Indexed(at);
   }
 
   std::string Serialised() const {
@@ -136,7 +198,7 @@ class TIniContent {
  private:
   void AddLine(TIniLine line) {
     if (line.Kind == TLineKind::Section) {
-      FSections.try_emplace(LowerCase(line.Name), FBlocks.size());
+      FSections.try_emplace(LowerCase(line.Name()), FBlocks.size());
       FBlocks.emplace_back();
     }
     FBlocks.back().Add(std::move(line));
@@ -180,8 +242,12 @@ bool IsDecimalNumber(const std::string& text) {
   return i == text.size();
 }
 
-bool BreaksTheFile(const std::string& text, const char* forbidden) {
-  return text.find_first_of(forbidden) != std::string::npos;
+// Whether `text` holds a line break or `other`.
+bool BreaksTheFile(const std::string& text, char other) {
+  for (const char c : text) {
+    if (c == '\r' || c == '\n' || c == other) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -227,7 +293,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   TIniContent loaded;
   const TIniLine* key =
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindKey(section, ident);
-  if (key != nullptr) return key->Value;
+  if (key != nullptr) return std::string(key->Value());
   // GetPrivateProfileString hands back the default without its trailing blanks.
   return defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1);
 }
@@ -255,14 +321,16 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& ident,
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) {
-  const EIniFileException failure("Unable to write to " + FFileName);
+  // Made only when raised: a batch of thousands of writes would otherwise
+  // build the message thousands of times.
+  const auto failure = [this] { return EIniFileException("Unable to write to " + FFileName); };
   // A key starting with "[" would read back as a section header.
-  if (BreaksTheFile(section, "\r\n]") || BreaksTheFile(ident, "\r\n=") ||
-      Trimmed(ident).starts_with('[') || BreaksTheFile(value, "\r\n")) {
-    throw failure;
+  if (BreaksTheFile(section, ']') || BreaksTheFile(ident, '=') || Trimmed(ident).starts_with('[') ||
+      BreaksTheFile(value, '\n')) {
+    throw failure();
   }
   if (FBatch) {
-    if (FBatch->Unreadable) throw failure;
+    if (FBatch->Unreadable) throw failure();
     FBatch->Content.Write(section, ident, value);
     FBatch->Changed = true;
     return;
@@ -271,12 +339,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
   if (!ReadWholeFile(FFileName, data)) {
     // A file that exists but cannot be read must not be replaced by one
     // holding only the new key.
-    if (!IsNotFound(GetLastError())) throw failure;
+    if (!IsNotFound(GetLastError())) throw failure();
     data.clear();
   }
   TIniContent content(data);
   content.Write(section, ident, value);
-  if (!WriteWholeFile(FFileName, content.Serialised())) throw failure;
+  if (!WriteWholeFile(FFileName, content.Serialised())) throw failure();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
@@ -290,7 +358,7 @@ void TIniFile::ReadSection(const std::string& section, TStringList& idents) cons
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindSection(section);
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
-    if (line.Kind == TLineKind::Key) idents.Add(line.Name);
+    if (line.Kind == TLineKind::Key) idents.Add(std::string(line.Name()));
   }
 }
 
@@ -302,8 +370,8 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& values
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
     if (line.Kind != TLineKind::Key) continue;
-    const TIniLine& first = block->Lines[block->FirstKey.at(LowerCase(line.Name))];
-    values.Add(line.Name + "=" + first.Value);
+    const TIniLine& first = block->Lines[*block->Find(LowerCase(line.Name()))];
+    values.Add(std::string(line.Name()).append("=").append(first.Value()));
   }
 }
 
@@ -311,7 +379,7 @@ bool TIniFile::SectionExists(const std::string& section) const {
   TIniContent loaded;
   const TIniBlock* block =
       ContentOf(FBatch ? &FBatch->Content : nullptr, FFileName, loaded).FindSection(section);
-  return block != nullptr && !block->FirstKey.empty();
+  return block != nullptr && block->KeyCount > 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {

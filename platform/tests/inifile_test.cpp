@@ -297,6 +297,47 @@ TEST(IniFileBatch, WritesOnceWithTheBytesOfSingleWrites) {
       << "after the batch, writes go to the file at once again";
 }
 
+// Small sections are searched line by line, large ones through an index;
+// both find the first key of a name, whatever its letter case.
+TEST(IniFileSections, TheFirstKeyOfANameCountsInSectionsOfAnySize) {
+  std::string manyKeys;
+  std::string manyComments;
+  for (int i = 0; i < 40; ++i) {
+    manyKeys += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    manyComments += "; note " + std::to_string(i) + "\r\n";
+  }
+  const struct {
+    const char* why;
+    std::string between;
+  } layouts[] = {
+      {"small", "x=1\r\n"},
+      {"many keys", manyKeys},
+      {"keys far apart", manyComments},
+  };
+  for (const auto& layout : layouts) {
+    TempPrefix prefix;
+    const std::string text =
+        "[S]\r\nDup=first\r\n" + layout.between + "DUP=second\r\n[T]\r\nDup=other\r\n";
+    WriteFile(prefix.driveC() / "s.ini", text);
+    win::TIniFile ini("C:\\S.INI");
+    EXPECT_EQ(ini.ReadString("s", "dUP", "-"), "first") << layout.why;
+    win::TStringList values;
+    ini.ReadSectionValues("S", values);
+    EXPECT_EQ(values[0], "Dup=first") << layout.why;
+    EXPECT_EQ(values[values.Count() - 1], "DUP=first") << layout.why;
+
+    ini.BeginUpdate();
+    ini.WriteString("S", "dup", "new");
+    ini.WriteString("S", "Added", "1");
+    EXPECT_EQ(ini.ReadString("S", "DUP", "-"), "new") << layout.why;
+    ini.EndUpdate();
+    EXPECT_EQ(
+        ReadFile(prefix.driveC() / "s.ini"),
+        "[S]\r\nDup=new\r\n" + layout.between + "DUP=second\r\nAdded=1\r\n[T]\r\nDup=other\r\n")
+        << layout.why;
+  }
+}
+
 TEST(IniFileBatch, FailuresRaiseAsSingleWritesWould) {
   TempPrefix prefix;
   win::TIniFile missingFolder("C:\\NoSuch\\DAVURI.INI");

@@ -1,13 +1,17 @@
 // The account checks of an AP run against the product's database, and the
 // one configuration value the splitter sets before printing.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/product.h"
 #include "platform/db.h"
 #include "platform/stringlist.h"
 #include "platform/text.h"
 #include "splitter/engine/main_form/main.h"
+#include "splitter/engine/query_index.h"
 #include "splitter/engine/settings.h"
 
 namespace splitter {
@@ -39,6 +43,8 @@ bool Tform_Main::OpenAccountTables() {
 }
 
 void Tform_Main::CloseAccountTables() {
+  FAccountIndex.reset();
+  FAccountFormIndex.reset();
   tblAccounts.Close();
   tblAcctForms.Close();
   tblUserAccts.Close();
@@ -91,12 +97,21 @@ void Tform_Main::CheckEveryAccount() {
 
 std::string Tform_Main::CheckAccount(const std::string& accountId) {
   if (win::Trim(accountId).empty()) return "Items were found without an associated account ID.";
-  if (!tblAccounts.Locate(common::kAccountsIdColumn, {accountId})) {
+  // Each account is found in the fetched rows in constant time on average,
+  // so checking a run costs the same per account however large the tables.
+  if (!FAccountIndex) {
+    FAccountIndex = std::make_unique<TQueryIndex>(
+        tblAccounts, std::vector<std::string_view>{common::kAccountsIdColumn});
+  }
+  if (!FAccountIndex->Contains({accountId})) {
     return "The Account ID [" + accountId + "] does not exist.";
   }
-  const std::string keyFields = std::string(common::kAccountFormsIdColumn) + ";" +
-                                std::string(common::kAccountFormsActionColumn);
-  if (!tblAcctForms.Locate(keyFields, {accountId, ActionCode(Action)})) {
+  if (!FAccountFormIndex) {
+    FAccountFormIndex = std::make_unique<TQueryIndex>(
+        tblAcctForms, std::vector<std::string_view>{common::kAccountFormsIdColumn,
+                                                    common::kAccountFormsActionColumn});
+  }
+  if (!FAccountFormIndex->Contains({accountId, ActionCode(Action)})) {
     return "The account " + accountId + " does not have an assigned " + "document definition for " +
            DocumentKindName(Action) + ".";
   }

@@ -31,13 +31,57 @@ std::string CutCommandPart(const std::string& part) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The queue file's entries: the options, then each account (however its
+// letters are cased) once, then the files of every account.
+void WriteQueueEntries(win::TIniFile& queue, const std::string& action,
+                       const win::TStringList& writtenFiles,
+                       const win::TStringList& writtenAccounts) {
+  queue.WriteString("Options", "KeepFileOnClose", "1");
+  queue.WriteString("Options", "Action", action);
+
+  // One account however its letters are cased; its files are every entry
+  // recorded under any of those spellings, in list order, so that no batch
+  // is left out of the printing (and then deleted by the clean-up).
+  struct TAccount {
+    int First;  // its first entry; each entry's next one is in nextOfEntry
+    int Last;
+  };
+  const int count = writtenAccounts.Count();
+  std::vector<TAccount> accounts;
+  std::vector<int> nextOfEntry(static_cast<std::size_t>(count), -1);
+  std::unordered_map<std::string, std::size_t> accountByUpperCase;
+  accountByUpperCase.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string& account = writtenAccounts[i];
+    const auto [found, added] =
+        accountByUpperCase.try_emplace(win::UpperCase(account), accounts.size());
+    if (added) {
+      accounts.push_back({i, i});
+      queue.WriteString("Accounts Used", "Account " + std::to_string(accounts.size()) + ":",
+                        account);
+    } else {
+      TAccount& known = accounts[found->second];
+      nextOfEntry[static_cast<std::size_t>(known.Last)] = i;
+      known.Last = i;
+    }
+  }
+  for (const TAccount& account : accounts) {
+    const std::string section = "Account:" + writtenAccounts[account.First];
+    int number = 0;
+    for (int i = account.First; i >= 0; i = nextOfEntry[static_cast<std::size_t>(i)]) {
+      queue.WriteString(section, "File " + std::to_string(++number) + ":", writtenFiles[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void Tform_Main::WriteQueueAndPrint() {
-  if (Action != "AP") {
-    RunCheckWriter();
-    return;
-  }
+  if (Action == "AP") WriteQueueFile();
+  RunCheckWriter();
+}
+
+void Tform_Main::WriteQueueFile() {
   QueueFileName = win::ChangeFileExt(CurrentFile, ".QUE");
   // Keys of an old queue file that stayed would reach the program as
   // accounts of this run.
@@ -46,36 +90,23 @@ void Tform_Main::WriteQueueAndPrint() {
                                win::SysErrorMessage(win::GetLastError()),
                            win::GetLastError());
   }
+  // Gathered in memory and written once: one write per entry would read and
+  // rewrite the whole file each time, which grows with the square of the
+  // accounts.
   win::TIniFile queue(QueueFileName);
-  queue.WriteString("Options", "KeepFileOnClose", "1");
-  queue.WriteString("Options", "Action", Action);
-
-  // One account however its letters are cased; its files are every entry
-  // recorded under any of those spellings, in list order, so that no batch
-  // is left out of the printing (and then deleted by the clean-up).
-  std::vector<std::string> accounts;
-  std::vector<std::vector<int>> filesOfAccount;
-  std::unordered_map<std::string, std::size_t> accountByUpperCase;
-  for (int i = 0; i < WrittenAccounts->Count(); ++i) {
-    const std::string& account = (*WrittenAccounts)[i];
-    const auto [found, added] =
-        accountByUpperCase.try_emplace(win::UpperCase(account), accounts.size());
-    if (added) {
-      accounts.push_back(account);
-      filesOfAccount.emplace_back();
-      queue.WriteString("Accounts Used", "Account " + std::to_string(accounts.size()) + ":",
-                        account);
+  queue.BeginUpdate();
+  try {
+    WriteQueueEntries(queue, Action, *WrittenFiles, *WrittenAccounts);
+  } catch (...) {
+    // The entries before the one that failed reach the file, as they would
+    // written one by one; the first failure is the one reported.
+    try {
+      queue.EndUpdate();
+    } catch (const win::EIniFileException&) {
     }
-    filesOfAccount[found->second].push_back(i);
+    throw;
   }
-  for (std::size_t a = 0; a < accounts.size(); ++a) {
-    int number = 0;
-    for (const int i : filesOfAccount[a]) {
-      queue.WriteString("Account:" + accounts[a], "File " + std::to_string(++number) + ":",
-                        WrittenFiles->Strings(i));
-    }
-  }
-  RunCheckWriter();
+  queue.EndUpdate();
 }
 
 void Tform_Main::RunCheckWriter() {

@@ -30,6 +30,9 @@ class TStringList;
 
 namespace splitter {
 
+class TAccountCodes;
+class TQueryIndex;
+
 // The class library's silent abort: the user cancelled, and the run goes to
 // clean-up instead of showing an error. The message says what was cancelled.
 class EAbort : public win::Exception {
@@ -136,10 +139,12 @@ class Tform_Main {
 
   // --- Hand-off (handoff.cpp) -----------------------------------------------
 
-  // For an AP job, writes the queue file beside CurrentFile (QueueFileName):
-  // each distinct account (letter case ignored) with all of its files; then
-  // RunCheckWriter. Raises win::EIniFileException when it cannot be written.
+  // For an AP job, WriteQueueFile; then RunCheckWriter.
   void WriteQueueAndPrint();
+  // Writes the queue file beside CurrentFile (QueueFileName), in one write:
+  // each distinct account (letter case ignored) with all of its files.
+  // Raises win::EIniFileException when it cannot be written.
+  void WriteQueueFile();
   // Sets "LatePreProcess", starts the check-writing program for Action in
   // ProductFolder and waits for it, handing the window its messages every
   // 5 ms; then kStepCleanUp and a repaint. Stops the run through FatalStop when
@@ -229,7 +234,8 @@ class Tform_Main {
   void CipherWithProgress(char* bytes, std::size_t size, TCipherMode mode);
   void ShowFinalMessage(const std::string& message);
   // The account split of one AP pass (main_splitting.cpp).
-  void WriteAccountBatch(const std::string& keyLine, std::string_view bytes);
+  void WriteAccountBatch(const std::string& keyLine, std::string_view bytes,
+                         const TAccountCodes& codes);
   void ShowInvalidPageFormat();
   // The steps kStepSettings and kStepSplit (sequence.cpp).
   void RunSettingsStep();
@@ -249,7 +255,10 @@ class Tform_Main {
   unsigned long long FSplitFilesMade = 0;
   // Set by AbortSplit; what CheckAccounts reports.
   bool FAccountCheckAborted = false;
-  // The account checks' parts (account_checks.cpp).
+  // The account checks' parts (account_checks.cpp). The indexes of the
+  // fetched tables are made by the first check after the tables opened.
+  std::unique_ptr<TQueryIndex> FAccountIndex;
+  std::unique_ptr<TQueryIndex> FAccountFormIndex;
   bool OpenAccountTables();
   void CloseAccountTables();
   void CheckEveryAccount();

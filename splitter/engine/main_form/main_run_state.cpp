@@ -3,9 +3,11 @@
 #include "platform/error.h"
 #include "platform/stringlist.h"
 #include "splitter/engine/main_form/main.h"
+#include "splitter/engine/query_index.h"
 
 namespace splitter {
 
+// Here, where the indexes of the account checks are complete types.
 Tform_Main::Tform_Main(TMainView& view) : FView(view) {}
 
 // A run that ends while a program still runs (the window closed, an error)

@@ -13,6 +13,7 @@
 #include "platform/path.h"
 #include "platform/stringlist.h"
 #include "platform/text.h"
+#include "splitter/engine/account_codes.h"
 #include "splitter/engine/account_pages.h"
 #include "splitter/engine/main_form/main.h"
 #include "splitter/engine/split_names.h"
@@ -63,6 +64,7 @@ void Tform_Main::SplitCaptures() {
   FSplitFilesMade = 0;
   LoadCaptures();
 
+  const TAccountCodes codes(AccountCodes.get());
   TAccountPages pages(FJoinedText);
   while (!pages.Empty()) {
     const std::string passAction = Action;
@@ -99,7 +101,7 @@ void Tform_Main::SplitCaptures() {
     if (EncDec) CipherWithProgress(bytes.data(), bytes.size(), TCipherMode::EncryptForHandOff);
     const std::string_view written(bytes.data(), bytes.size());
     if (Action == "AP") {
-      WriteAccountBatch(keyLine, written);
+      WriteAccountBatch(keyLine, written, codes);
     } else {
       WriteBatchFile(ProductFolder + std::string(common::kHandOffFileName), written);
     }
@@ -108,7 +110,8 @@ void Tform_Main::SplitCaptures() {
   FJoinedText.Clear();
 }
 
-void Tform_Main::WriteAccountBatch(const std::string& keyLine, std::string_view bytes) {
+void Tform_Main::WriteAccountBatch(const std::string& keyLine, std::string_view bytes,
+                                   const TAccountCodes& codes) {
   // Past the counter's last name the names would come round again and a
   // later account's pages would replace an earlier one's file.
   const unsigned long long capacity = FileNameCapacity(OutputTemplate);
@@ -123,8 +126,7 @@ void Tform_Main::WriteAccountBatch(const std::string& keyLine, std::string_view 
 
   std::string id(win::Trim(win::Copy(keyLine, AccountCol, AccountWidth)));
   if (StripAcctID) id = StripAccountID(id);
-  const std::string replacement = AccountCodes ? AccountCodes->Values(id) : std::string();
-  WrittenAccounts->Add(replacement.empty() ? id : replacement);
+  WrittenAccounts->Add(codes.Recorded(id));
 }
 
 }  // namespace splitter

@@ -35,6 +35,15 @@ class AccountChecks : public EngineTest {
     FPayrollOnly = "P" + suffix;
     for (const std::string& id : {FValidA, FValidC}) AddAccount(id, "AP");
     AddAccount(FPayrollOnly, "PR");
+    // Known, with a definition row whose two columns, run together, read as
+    // this account's AP definition; and an account known in lower case only.
+    FRunTogether = "Q" + suffix;
+    FAdded.push_back(FRunTogether);
+    FAdded.push_back(FRunTogether + "A");
+    Exec(FRoot, "INSERT INTO VEZAcnts (AccountId) VALUES ('" + FRunTogether + "')");
+    Exec(FRoot, "INSERT INTO AccForms (AccountID, Action) VALUES ('" + FRunTogether + "A', 'P')");
+    FLowerCaseOnly = "m" + suffix;
+    AddAccount(FLowerCaseOnly, "AP");
     UseSplitterLogin(FDb);
     FDb.Connect();
 
@@ -86,7 +95,7 @@ class AccountChecks : public EngineTest {
   win::TZConnection FRoot;
   win::TZConnection FDb;
   std::vector<std::string> FAdded;
-  std::string FValidA, FMissingB, FValidC, FPayrollOnly;
+  std::string FValidA, FMissingB, FValidC, FPayrollOnly, FRunTogether, FLowerCaseOnly;
 };
 
 TEST_F(AccountChecks, ContinueSetsTheMissingAccountAside) {
@@ -185,6 +194,10 @@ TEST_F(AccountChecks, RejectionMessages) {
       {FMissingB, "The Account ID [" + FMissingB + "] does not exist."},
       {FPayrollOnly, "The account " + FPayrollOnly +
                          " does not have an assigned document definition for Accounts Payable."},
+      {FRunTogether, "The account " + FRunTogether +
+                         " does not have an assigned document definition for Accounts Payable."},
+      // The database's letter case counts: the upper-case ID is not there.
+      {FLowerCaseOnly, "The Account ID [M" + FLowerCaseOnly.substr(1) + "] does not exist."},
   };
   for (const Case& c : cases) {
     TFakeMainView view;
@@ -208,6 +221,18 @@ TEST_F(AccountChecks, RejectionMessages) {
           << "[" << c.recorded << "]";
     }
   }
+}
+
+TEST_F(AccountChecks, EachRunSeesTheTablesAsTheyAreThen) {
+  FForm.HandleBadAcct = kBadAccountAbort;
+  SplitInto({FMissingB});
+  EXPECT_FALSE(FForm.CheckAccounts());
+  AddAccount(FMissingB, "AP");
+  FView.Informations.clear();
+  FWrittenFiles.Clear();
+  FWrittenAccounts.Clear();
+  SplitInto({FMissingB});
+  EXPECT_TRUE(FForm.CheckAccounts()) << testing::PrintToString(FView.Informations);
 }
 
 TEST_F(AccountChecks, EveryAccountRejected) {

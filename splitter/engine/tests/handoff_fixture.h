@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,14 @@ class HandOffTest : public ::testing::Test {
   void InstallScript(const std::string& windowsPath, const std::string& body) const {
     WriteFile(windowsPath, "#!/bin/sh\n" + body);
     ::chmod(HostPath(windowsPath).c_str(), 0755);
+  }
+
+  // Records split files and their accounts as the split does.
+  void Written(const std::vector<std::pair<std::string, std::string>>& filesAndAccounts) {
+    for (const auto& [file, account] : filesAndAccounts) {
+      FWrittenFiles.Add(file);
+      FWrittenAccounts.Add(account);
+    }
   }
 
   static std::vector<std::string> Entries(const win::TStringList& list) {

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "platform/inifile.h"
 #include "splitter/engine/main_form/main.h"
 #include "splitter/engine/tests/handoff_fixture.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/fault_env.h"
 
 namespace splitter {
 
@@ -40,12 +42,6 @@ class HandOff : public HandOffDbTest {
     FForm.ProductFolder = folder;
     FForm.ProductExe = folder + "VEZ7.EXE";
     InstallProgram(FForm.ProductExe, ARGV_RECORDER_PATH);
-  }
-  void Written(const std::vector<std::pair<std::string, std::string>>& filesAndAccounts) {
-    for (const auto& [file, account] : filesAndAccounts) {
-      FWrittenFiles.Add(file);
-      FWrittenAccounts.Add(account);
-    }
   }
   std::string HostFolder(const std::string& windowsFolder) const {
     return fs::canonical(HostPath(windowsFolder)).string();
@@ -85,6 +81,65 @@ TEST_F(HandOff, AccountsThatDifferInLetterCaseShareOneSectionWithAllTheirFiles) 
             "[Accounts Used]\r\nAccount 1:=a100\r\nAccount 2:=B200\r\n"
             "[Account:a100]\r\nFile 1:=C:\\Jobs\\tl-x000.DAT\r\nFile 2:=C:\\Jobs\\tl-x002.DAT\r\n"
             "[Account:B200]\r\nFile 1:=C:\\Jobs\\tl-x001.DAT\r\n");
+}
+
+// The queue file alone, which needs neither the database nor the program.
+class QueueFile : public HandOffTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(HostPath("C:\\Jobs"));
+    FForm.CurrentFile = "C:\\Jobs\\tl-x.ruz";
+    FForm.Action = "AP";
+  }
+  // Only the queue file breaks.
+  static bool IsQueueFile(const fs::path& file) { return file.filename() == "tl-x.QUE"; }
+};
+
+TEST_F(QueueFile, IsWrittenOnceWithTheBytesOfOneWritePerEntry) {
+  Written({{"C:\\Jobs\\tl-x000.DAT", "A100"},
+           {"C:\\Jobs\\tl-x001.DAT", "B200"},
+           {"C:\\Jobs\\tl-x002.DAT", "a100"},
+           {"C:\\Jobs\\tl-x003.DAT", "C300"}});
+  const std::string expected =
+      "[Options]\r\nKeepFileOnClose=1\r\nAction=AP\r\n"
+      "[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B200\r\nAccount 3:=C300\r\n"
+      "[Account:A100]\r\nFile 1:=C:\\Jobs\\tl-x000.DAT\r\nFile 2:=C:\\Jobs\\tl-x002.DAT\r\n"
+      "[Account:B200]\r\nFile 1:=C:\\Jobs\\tl-x001.DAT\r\n"
+      "[Account:C300]\r\nFile 1:=C:\\Jobs\\tl-x003.DAT\r\n";
+  // Room for the file once: a second whole-file write would find the disk
+  // full.
+  testing_support::TFaultEnv env;
+  env.AppliesTo = IsQueueFile;
+  env.LimitSpace(expected.size());
+  FForm.WriteQueueFile();
+  EXPECT_EQ(ReadFile("C:\\Jobs\\tl-x.QUE"), expected);
+}
+
+TEST_F(QueueFile, AFileThatCannotBeWrittenRaisesTheIniFilesError) {
+  Written({{"C:\\Jobs\\tl-x000.DAT", "A100"}, {"C:\\Jobs\\tl-x001.DAT", "B200"}});
+  for (const bool diskFull : {false, true}) {
+    testing_support::TFaultEnv env;
+    env.AppliesTo = IsQueueFile;
+    if (diskFull) {
+      env.LimitSpace(10);
+    } else {
+      env.RefuseAccess();
+    }
+    ExpectRaises<win::EIniFileException>([&] { FForm.WriteQueueFile(); },
+                                         "Unable to write to C:\\Jobs\\tl-x.QUE");
+    EXPECT_FALSE(Exists("C:\\Jobs\\tl-x.QUE")) << "disk full: " << diskFull;
+  }
+}
+
+TEST_F(QueueFile, AnEntryThatCannotBeWrittenLeavesTheOnesBeforeIt) {
+  // An account kept unstripped with "]" in it cannot name a section.
+  Written({{"C:\\Jobs\\tl-x000.DAT", "A100"}, {"C:\\Jobs\\tl-x001.DAT", "B]2"}});
+  ExpectRaises<win::EIniFileException>([&] { FForm.WriteQueueFile(); },
+                                       "Unable to write to C:\\Jobs\\tl-x.QUE");
+  EXPECT_EQ(ReadFile("C:\\Jobs\\tl-x.QUE"),
+            "[Options]\r\nKeepFileOnClose=1\r\nAction=AP\r\n"
+            "[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B]2\r\n"
+            "[Account:A100]\r\nFile 1:=C:\\Jobs\\tl-x000.DAT\r\n");
 }
 
 TEST_F(HandOff, PayrollAndOtherFormsHandOverTheHandOffFile) {

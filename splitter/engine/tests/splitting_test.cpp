@@ -132,6 +132,12 @@ TEST_F(Splitting, AccountIDs) {
       {"1234", 1, 8, true, {"1234="}, "1234"},
       {"1234", 1, 8, true, {"1234=", "1234=LATER"}, "1234"},  // the first line counts
       {"abcd", 1, 8, false, {"ABCD=lower"}, "lower"},
+      // Keys that differ only in letter case: the first one counts, even
+      // with an empty value.
+      {"abcd", 1, 8, false, {"aBcD=first", "ABCD=second", "abcd=third"}, "first"},
+      {"abcd", 1, 8, false, {"Abcd=", "ABCD=second"}, "ABCD"},
+      {"1234", 1, 8, true, {"1234", "12345=LONGER", "1234=A=B"}, "A=B"},  // no "=": no key
+      {"A100", 9, 8, true, {"=EMPTY"}, "EMPTY"},  // an empty ID finds an empty name
   };
   for (const TCase& c : cases) {
     FWrittenAccounts.Clear();

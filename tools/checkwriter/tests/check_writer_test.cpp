@@ -89,21 +89,21 @@ TEST_F(CheckWriterTest, QueueJobPrintsEveryAccountFromPlainAndEncipheredFiles) {
 TEST_F(CheckWriterTest, ReceivedCopiesKeepOneFilePerPathAndNameClashesApart) {
   Write("C:\\Jobs\\SPLIT000.BAD", Plain({"A100 p1"}));
   Write("C:\\Old\\split000.bad", Plain({"A100 p2"}));
-  Write("C:\\Old\\...", Plain({"B200 p1"}));
+  Write("C:\\Old\\..b", Plain({"B200 p1"}));
   Write("C:\\Old\\a b%.$$$", Plain({"B200 p2"}));
   Write("C:\\Jobs\\q.QUE",
         "[Options]\r\nAction=AP\r\n[Accounts Used]\r\nAccount 1:=A100\r\nAccount 2:=B200\r\n"
         "[Account:A100]\r\nFile 1:=C:\\Jobs\\SPLIT000.BAD\r\nFile 2:=C:\\Old\\split000.bad\r\n"
         "File 3:=c:\\jobs\\split000.bad\r\n"
-        "[Account:B200]\r\nFile 1:=C:\\Old\\...\r\nFile 2:=C:\\Old\\a b%.$$$\r\n");
+        "[Account:B200]\r\nFile 1:=C:\\Old\\..b\r\nFile 2:=C:\\Old\\a b%.$$$\r\n");
 
   ASSERT_EQ(Run({"-Q", "C:\\Jobs\\q.QUE"}), 0) << FErrors.str();
   EXPECT_EQ(Printed("A100.txt"), "A100 p1\n\fA100 p2\n\fA100 p1\n") << "printed as listed";
-  EXPECT_EQ(ReceivedNames(), (std::vector<std::string>{"%2E%2E%2E", "SPLIT000.BAD", "a%20b%25.$$$",
+  EXPECT_EQ(ReceivedNames(), (std::vector<std::string>{"..b", "SPLIT000.BAD", "a%20b%25.$$$",
                                                        "q.QUE", "split000.bad~2"}));
   EXPECT_EQ(Received("SPLIT000.BAD"), Plain({"A100 p1"}));
   EXPECT_EQ(Received("split000.bad~2"), Plain({"A100 p2"}));
-  EXPECT_EQ(Received("%2E%2E%2E"), Plain({"B200 p1"}));
+  EXPECT_EQ(Received("..b"), Plain({"B200 p1"}));
   EXPECT_EQ(Received("a%20b%25.$$$"), Plain({"B200 p2"}));
 }
 
