@@ -129,7 +129,11 @@ void TTextReportReader::ReadLine(std::string_view line) {
   } else if (line.starts_with("<char ")) {
     const std::optional<TBox> box = ReadBox(line);
     const std::optional<std::string_view> value = Attribute(line, "c", true);
-    if (box && value) AddCharacter(box->FX0, box->FY0, box->FX1, ReadCharacter(*value));
+    if (!box || !value) return;
+    // The device reports one character at a time: what would not fit a
+    // string of its own is not its report, and would outgrow the line.
+    const std::string text = ReadCharacter(*value);
+    if (text.size() <= kMaxStringLength) AddCharacter(box->FX0, box->FY0, box->FX1, text);
   }
 }
 

@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxStringLength = 1000;
 // Runs that an application drew in pieces (kerning, words placed one by
 // one) are joined into one string when a piece goes on where the last one
 // ended on the same baseline in the same size, with a blank when a word's
-// gap lies between them. Lines that are not the device's are ignored.
+// gap lies between them. Lines that are not the device's are ignored, and
+// so is a character longer than a whole string.
 class TTextReportReader {
  public:
   void Read(std::string_view piece);

@@ -108,6 +108,11 @@ TEST(TextReportTest, SpansBecomeStringsAtTheirBaselines) {
        "<page>\n</page>\nGPL Ghostscript\n<page>\n" + Span(-40, -3, 12, "x") +
            "<char bbox=\"1 2\" c=\"y\"/>\n<char bbox=\"1 2 3 4\"/>\n</page>\n<page>\n</page>\n",
        {{}, {{-40, -3, 100, "x"}}, {}}},
+      {"a character longer than a string is not the device's",
+       "<page>\n" + Span(0, 10, 12, "a") + "<char bbox=\"50 10 99 10\" c=\"" +
+           std::string(kMaxStringLength + 1, 'x') + "\"/>\n" + Span(50, 10, 12, "b") +
+           "<char bbox=\"0 20 9 20\" c=\"" + std::string(kMaxStringLength, 'y') + "\"/>\n",
+       {{{0, 10, 100, "ab"}, {0, 20, 100, std::string(kMaxStringLength, 'y')}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.report), c.pages) << c.name;
