@@ -46,11 +46,21 @@ bool TJobInput::Refill() {
   }
   FBuffer.resize(static_cast<std::size_t>(got));
   FNext = 0;
+  FReturnSearchedFrom = std::string::npos;
   if (const void* stop = std::memchr(FBuffer.data(), kEndOfText, FBuffer.size())) {
     FBuffer.resize(static_cast<std::size_t>(static_cast<const char*>(stop) - FBuffer.data()));
     FEnded = true;
   }
   return !FBuffer.empty();
+}
+
+// Searched once for all the lines of a read that hold none, not per line.
+std::size_t TJobInput::NextReturn() {
+  if (FReturnSearchedFrom > FNext || FReturnAt < FNext) {
+    FReturnAt = FBuffer.find('\r', FNext);
+    FReturnSearchedFrom = FNext;
+  }
+  return FReturnAt;
 }
 
 // Most lines lie wholly inside one read and hold no carriage return: they
@@ -59,7 +69,7 @@ bool TJobInput::ReadLine(std::string_view& line) {
   if (FNext == FBuffer.size() && !Refill()) return false;
   std::string_view rest = std::string_view(FBuffer).substr(FNext);
   std::size_t end = rest.find('\n');
-  if (end != std::string_view::npos && rest.substr(0, end).find('\r') == std::string_view::npos) {
+  if (end != std::string_view::npos && NextReturn() > FNext + end) {
     line = rest.substr(0, end);
     FNext += end + 1;
     return true;

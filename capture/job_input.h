@@ -24,11 +24,17 @@ class TJobInput {
 
  private:
   bool Refill();
+  // The first carriage return in the buffer from FNext on; npos for none.
+  std::size_t NextReturn();
 
   int FFd;
   std::string FBuffer;
   std::string FLine;  // a line that spans reads or holds carriage returns
   std::size_t FNext = 0;
+  // No carriage return stands in the buffer from FReturnSearchedFrom to
+  // FReturnAt (npos: to its end); FReturnSearchedFrom npos: not searched.
+  std::size_t FReturnSearchedFrom = std::string::npos;
+  std::size_t FReturnAt = std::string::npos;
   bool FEnded = false;
 };
 

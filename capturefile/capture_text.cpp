@@ -23,7 +23,7 @@ constexpr std::size_t kFirstCapacity = 1 << 16;
 // Lines go to the second thread in batches of about this size: small enough
 // that it starts early and finishes soon after the last line, large enough
 // that handing over costs nothing next to the making of the rows.
-constexpr std::size_t kHandOffBytes = 1 << 16;
+constexpr std::size_t kHandOffBytes = 1 << 18;
 
 // Enciphers content[begin, end) with `crypt`, through the table once the
 // content is long enough for it to pay.
