@@ -141,23 +141,6 @@ class TScriptReader {
     FScript.Items.push_back(std::move(item));
   }
 
-  // Only \\ and \" are escapes, as Windows writes them; false when the text
-  // is not closed on its line.
-  static bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out) {
-    for (++pos; pos < s.size(); ++pos) {
-      const char c = s[pos];
-      if (c == '\\' && pos + 1 < s.size() && (s[pos + 1] == '\\' || s[pos + 1] == '"')) {
-        out += s[++pos];
-      } else if (c == '"') {
-        ++pos;
-        return true;
-      } else {
-        out += c;
-      }
-    }
-    return false;
-  }
-
   void ReadValue(std::string_view content) {
     THiveScriptItem item;
     item.Kind = THiveScriptItem::TKind::Value;

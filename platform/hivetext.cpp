@@ -109,8 +109,8 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view digits, std::size_t
   return number;
 }
 
-// Reads a quoted text whose opening quotation mark is at `pos`; only \\ and
-// \" are escapes, as regedit writes them. False when it is not closed.
+}  // namespace
+
 bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out) {
   for (++pos; pos < s.size(); ++pos) {
     const char c = s[pos];
@@ -125,8 +125,6 @@ bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out) {
   }
   return false;
 }
-
-}  // namespace
 
 EHiveFormatError::EHiveFormatError(const std::string& source, int line, const std::string& reason)
     : Exception(source + ", line " + std::to_string(line) + ": " + reason), Line(line) {}

@@ -83,6 +83,11 @@ std::string FormatHiveKeyLine(std::string_view path, const std::string& lineEnd)
 bool IsStorableKeyPath(std::string_view path);
 bool IsStorableValueName(std::string_view name);
 
+// Reads a quoted text whose opening quotation mark is at `pos`, leaving
+// `pos` after its closing one; only \\ and \" are escapes, as regedit writes
+// them. False when it is not closed.
+bool ReadQuoted(std::string_view s, std::size_t& pos, std::string& out);
+
 // True when `text` ends with a line holding nothing but blanks, so that a
 // key written after it needs no blank line of its own.
 bool EndsWithBlankLine(std::string_view text);
