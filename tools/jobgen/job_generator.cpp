@@ -54,8 +54,12 @@ const char* const kOnes[] = {"",        "One",     "Two",       "Three",    "Fou
 const char* const kTens[] = {"",      "",      "Twenty",  "Thirty", "Forty",
                              "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
-// Prologue and per-page furniture of the driver: nothing here may hold a
-// marker the extraction looks for, or a text-drawing command.
+// Prologue and per-page furniture of the driver. The job prints as it is: the
+// procedure set defines every operator the pages use, the setup defines F0 as
+// Courier and the page size, and each page sets 600 units per inch with y
+// growing downwards from the top of a Letter page. The converter takes none
+// of these lines for a marker: none holds "F0S", "%%SowPage", "%%EOF",
+// "DeviceGray dup", "%%Title:" or a text-drawing command.
 const char* const kPrologue[] = {
     "%%Creator: Zerurud Print Driver",
     "%%BoundingBox: 12 12 600 780",
@@ -69,17 +73,24 @@ const char* const kPrologue[] = {
     "/M {moveto} bind def /L {lineto} bind def /n {newpath} bind def",
     "/s {show} bind def /K {stroke} bind def /w {setlinewidth} bind def",
     "/J {setlinecap} bind def /j {setlinejoin} bind def",
-    "/scol {setcmykcolor} bind def /mFS {makefont setfont} bind def",
+    "/scol {setcmykcolor} bind def /mFS {makefont def} bind def",
     "end",
     "%%EndResource",
     "%%EndProlog",
     "%%BeginSetup",
     "Zerurud_Basics begin",
     "[{",
+    "%%BeginFeature: *PageSize Letter",
+    "<</PageSize [612 792]>> setpagedevice",
+    "%%EndFeature",
+    "} stopped cleartomark",
+    "[{",
     "%%BeginFeature: *Resolution 600dpi",
     "<</HWResolution [600 600]>> setpagedevice",
     "%%EndFeature",
     "} stopped cleartomark",
+    "%%IncludeResource: font Courier",
+    "/F0 /Courier findfont def",
 };
 
 std::string AmountInWords(std::int64_t cents) {
@@ -192,10 +203,14 @@ void WriteSecurityPattern(TJobWriter& writer) {
   writer.Line("grestore");
 }
 
+// The bitmap has rows of 30 bytes; the random bytes fill the first `bytes`,
+// the last row is filled up with white, so that the image reads exactly the
+// data it is given.
 void WriteSignature(TJobWriter& writer, TRandom& random, std::int32_t bytes) {
   if (bytes <= 0) return;
   const std::int32_t width = 240;
   const std::int32_t height = (bytes * 8 + width - 1) / width;
+  const std::int32_t dataBytes = height * (width / 8);
   char line[160];
   std::snprintf(line, sizeof line,
                 "gsave 3560 1300 translate 600 150 scale /picstr %d string def %d %d 1 [%d 0 0 "
@@ -205,11 +220,11 @@ void WriteSignature(TJobWriter& writer, TRandom& random, std::int32_t bytes) {
   writer.Line("{currentfile picstr readhexstring pop} image");
   static const char kHex[] = "0123456789ABCDEF";
   std::string hex;
-  for (std::int32_t i = 0; i < bytes; ++i) {
-    const std::uint64_t value = random.Next();
+  for (std::int32_t i = 0; i < dataBytes; ++i) {
+    const std::uint64_t value = i < bytes ? random.Next() : 0xFF;
     hex += kHex[value & 15];
     hex += kHex[(value >> 4) & 15];
-    if (hex.size() == 64 || i + 1 == bytes) {
+    if (hex.size() == 64 || i + 1 == dataBytes) {
       writer.Line(hex);
       hex.clear();
     }
@@ -224,7 +239,7 @@ void WritePage(TJobWriter& writer, TRandom& random, const TJobOptions& options,
   writer.Line(text);
   writer.Line("%%PageBoundingBox: 12 12 600 780");
   writer.Line("%%BeginPageSetup");
-  writer.Line("/Gs1 save def userdict begin 0.1 0.1 scale");
+  writer.Line("/Gs1 save def userdict begin 0 792 translate 0.12 -0.12 scale gsave");
   writer.Line("%%EndPageSetup");
   writer.Line("/DeviceGray dup setcolorspace /colspABC exch def");
   writer.Line("0 0 0 1 scol 1 w 0 J 0 j");
@@ -269,7 +284,8 @@ void WritePage(TJobWriter& writer, TRandom& random, const TJobOptions& options,
   }
   writer.Line("grestore");
   writer.Line("%%SowPage");
-  writer.Line("Gs1 restore");
+  writer.Line("showpage");
+  writer.Line("end Gs1 restore");
 }
 
 std::string GeneratedAccount(TRandom& random) {
@@ -307,6 +323,8 @@ TGeneratedJob GenerateJob(const TJobOptions& options) {
     job.FPageAccounts.push_back(account);
   }
   writer.Line("%%Trailer");
+  writer.Line("end");
+  writer.Line("%%DocumentNeededResources: font Courier");
   writer.Line("%%Pages: " + std::to_string(pages));
   writer.Line("%%EOF");
   return job;

@@ -1,5 +1,10 @@
 #include "tools/jobgen/job_generator.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +13,7 @@
 
 #include "capture/check_record.h"
 #include "capture/text_extraction.h"
+#include "tests/support/temp_prefix.h"
 
 using jobgen::GenerateJob;
 using jobgen::ParseJobOptions;
@@ -42,6 +48,32 @@ std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? ""
                                     : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The blank-separated words of every line of `text` that has any.
+std::vector<std::vector<std::string>> WordLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::vector<std::vector<std::string>> wordLines;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> wordLine;
+    for (std::string word; words >> word;) wordLine.push_back(word);
+    if (!wordLine.empty()) wordLines.push_back(std::move(wordLine));
+  }
+  return wordLines;
+}
+
+// Runs a shell command line; its exit code, and in `output` what it wrote to
+// standard output and standard error.
+int RunShell(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen((command + " 2>&1 </dev/null").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, got);
+  }
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -160,5 +192,59 @@ TEST(JobOptions, Mistakes) {
     std::string error;
     EXPECT_FALSE(ParseJobOptions(c.args, error)) << c.args[0];
     EXPECT_EQ(error, c.error) << c.args[0];
+  }
+}
+
+// The job is PostScript that prints: Ghostscript's text device reads it
+// without a word of complaint, gives one page per check and finds on each
+// page the words of the converter's rows, line by line.
+TEST(JobGenerator, GhostscriptPrintsTheWordsTheConverterCaptures) {
+  const struct {
+    std::int32_t fontSize;
+    std::int32_t signatureBytes;
+    std::int32_t accountLine;
+    std::string title;
+    bool crlf;
+  } cases[] = {
+      {83, 1500, 1, "Check Run", false}, {100, 1500, 3, "Payroll", false},
+      {83, 31, 1, "Check Run", true},    {60, 1, 12, "Direct", false},
+      {120, 0, 30, "Check Run", false},
+  };
+  for (const auto& c : cases) {
+    TJobOptions options;
+    options.FAccounts = {"A100", "B200"};
+    options.FPagesPerAccount = 2;
+    options.FFontSize = c.fontSize;
+    options.FSignatureBytes = c.signatureBytes;
+    options.FAccountLine = c.accountLine;
+    options.FTitle = c.title;
+    options.FCrlf = c.crlf;
+    const std::string job = GenerateJob(options).FText;
+    const std::string where = "font " + std::to_string(c.fontSize) + ", signature " +
+                              std::to_string(c.signatureBytes) + " bytes";
+    const testing_support::TempDir folder;
+    testing_support::WriteFile(folder.path() / "job.ps", job);
+    std::string complaints;
+    ASSERT_EQ(RunShell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
+                           (folder.path() / "page%d.txt").string() + " " +
+                           (folder.path() / "job.ps").string(),
+                       complaints),
+              0)
+        << where << ": " << complaints;
+    EXPECT_EQ(complaints, "") << where;
+
+    std::string lineFeedsOnly = job;
+    std::erase(lineFeedsOnly, '\r');
+    const std::vector<std::string> rows = Extract(lineFeedsOnly, 70).rows;
+    ASSERT_EQ(rows.size(), 4u * 70) << where;
+    for (std::size_t page = 0; page < 4; ++page) {
+      std::string capturedPage;
+      for (std::size_t row = 0; row < 70; ++row) capturedPage += rows[page * 70 + row] + "\n";
+      const std::filesystem::path printed =
+          folder.path() / ("page" + std::to_string(page + 1) + ".txt");
+      EXPECT_EQ(WordLines(testing_support::ReadFile(printed)), WordLines(capturedPage))
+          << where << ", page " << page + 1;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "page5.txt")) << where;
   }
 }
