@@ -11,12 +11,8 @@
 // before it renames it into place, and on this machine's disk that flush
 // alone takes longer than the whole conversion.
 //
-// The job is the converter's kind of PostScript: it selects the fonts "F0"
-// and "F0S83" that the printer driver's prologue defines, and ends each page
-// with the comment the converter looks for instead of "showpage". Ghostscript
-// gets the missing definitions on its command line, and its page ends at each
-// page's closing "restore", so that it reads the same bytes and lays out all
-// 5,000 pages.
+// The job is jobgen's, PostScript that prints as it is: Ghostscript reads the
+// same bytes as the converter and lays out all 5,000 pages.
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -50,10 +46,6 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kPages = 5000;
 constexpr std::int32_t kRows = 42;
 constexpr double kTargetRatio = 30;
-
-constexpr char kGhostscriptPrologue[] =
-    "/F0 /Courier findfont def /F0S83 F0 83 scalefont def "
-    "/restore { restore end showpage } bind def";
 
 // /dev/shm where it can be written, else the temporary folder as it is.
 std::optional<std::string> TemporaryFolder() {
@@ -158,9 +150,6 @@ void BM_CaptureProcessAgainstTxtwrite(benchmark::State& state) {
                                                   "-dSAFER",
                                                   "-sDEVICE=txtwrite",
                                                   "-sOutputFile=" + stage.text.string(),
-                                                  "-c",
-                                                  kGhostscriptPrologue,
-                                                  "-f",
                                                   stage.job.string()};
     for (auto _ : state) {
       const double capture = RunSeconds({VAVAVIDI_PATH}, stage.job);

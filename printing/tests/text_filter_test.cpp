@@ -11,7 +11,7 @@
 #include "printing/code_page.h"
 #include "printing/converter_dialect.h"
 #include "printing/filter_options.h"
-#include "printing/tests/printable_job.h"
+#include "printing/tests/host_programs.h"
 #include "printing/text_pages.h"
 #include "tests/support/temp_prefix.h"
 #include "tools/jobgen/job_generator.h"
@@ -272,7 +272,7 @@ TEST(TextFilterTest, AJobInTheDialectPassesByteForByte) {
 TEST(TextFilterTest, AJobPrintedAsPdfGivesTheRowsOfTheOriginal) {
   const TempDir folder;
   const std::string job = CheckRun({"A100", "B200", "C300"});
-  const fs::path pdf = ToPdf(PrintableJob(job), folder.path(), "run");
+  const fs::path pdf = ToPdf(job, folder.path(), "run");
   const TShellRun run = Filter(pdf);
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_EQ(run.Stderr, "");
@@ -282,7 +282,7 @@ TEST(TextFilterTest, AJobPrintedAsPdfGivesTheRowsOfTheOriginal) {
 
 TEST(TextFilterTest, JobsThatCannotBeCapturedEndWithAnErrorAndNoOutput) {
   const TempDir folder;
-  const std::string pdf = ReadFile(ToPdf(PrintableJob(CheckRun({"A100"})), folder.path(), "run"));
+  const std::string pdf = ReadFile(ToPdf(CheckRun({"A100"}), folder.path(), "run"));
   WriteFile(folder.path() / "damaged.pdf", pdf.substr(0, pdf.size() / 2));
   WriteFile(folder.path() / "not-a-document.ps", "%!PS\n1 0 div\n");
   WriteFile(folder.path() / "loops.ps", "%!PS\n{ 1 pop } loop\n");

@@ -2,7 +2,9 @@
 // the printer driver delivers it (job title, prologue, the first font's
 // definition with its matrix, a font selection, one "DeviceGray dup" line and
 // "%%SowPage" per page, one "x y M (text) s" line per string, "%%EOF"), with
-// the page furniture of a real driver around it.
+// the page furniture of a real driver around it. Like a real driver's job it
+// is also PostScript that prints as it is: the prologue defines F0 (Courier)
+// and every operator the pages use, and each page ends with showpage.
 //
 // Every page is one check of a check run: the account ID at the left margin of
 // a chosen line, then check number, date, payee, amount in figures and in
@@ -29,7 +31,9 @@ struct TJobOptions {
   std::int32_t FFontSize = 83;         // the first font's matrix is [size 0 0 -size 0 0 ]
   std::int32_t FPagesPerAccount = 1;
   std::int32_t FPages = 0;  // total pages; 0: every account once, FPagesPerAccount pages each
-  std::int32_t FSignatureBytes = 1500;  // bytes of the signature bitmap on every page
+  // random bytes of the signature bitmap on every page; its last row of 30
+  // bytes is filled up with white
+  std::int32_t FSignatureBytes = 1500;
   bool FCrlf = false;
   std::string FTitle = "Check Run";
   std::string FOutput;  // file to write; empty: standard output

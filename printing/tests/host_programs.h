@@ -1,6 +1,6 @@
-// Jobs that no code of ours wrote, for the text filter's tests: a jobgen job
-// made printable and turned into PDF by Ghostscript's PDF writer, and
-// programs of the host run on files.
+// Programs of the host run on files, for the text filter's tests: jobs that
+// no code of ours wrote, such as a jobgen job turned into PDF by Ghostscript's
+// PDF writer, and Ghostscript's own view of a document's text.
 #pragma once
 
 #include <filesystem>
@@ -17,13 +17,6 @@ struct TShellRun {
 
 // Runs a shell command line, its standard input from /dev/null.
 TShellRun Shell(const std::string& command);
-
-// A jobgen job as real PostScript, as the Windows driver's own prologue makes
-// its jobs: the font F0 (Courier) and the font definition procedure defined,
-// the page's units 600 per inch with y growing downwards from the top of a
-// Letter page, and a showpage after each page end. Nothing added holds a
-// line the converter looks for.
-std::string PrintableJob(const std::string& jobgenJob);
 
 // `postScript` turned into PDF by ps2pdf, in `folder`; the PDF's path.
 std::filesystem::path ToPdf(const std::string& postScript, const std::filesystem::path& folder,

@@ -1,4 +1,4 @@
-#include "printing/tests/printable_job.h"
+#include "printing/tests/host_programs.h"
 
 #include <sys/wait.h>
 
@@ -26,23 +26,6 @@ TShellRun Shell(const std::string& command) {
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.Stderr = testing_support::ReadFile(errorFile);
   return run;
-}
-
-std::string PrintableJob(const std::string& jobgenJob) {
-  std::istringstream lines(jobgenJob);
-  std::string printable;
-  for (std::string line; std::getline(lines, line);) {
-    printable += line + "\n";
-    if (line == "%%EndProlog") {
-      printable +=
-          "Zerurud_Basics begin /mFS {makefont def} bind def /F0 /Courier findfont def end\n"
-          "<< /PageSize [612 792] /BeginPage {pop 0 792 translate 1.2 -1.2 scale} >> "
-          "setpagedevice\n";
-    } else if (line == "%%SowPage") {
-      printable += "showpage\n";
-    }
-  }
-  return printable;
 }
 
 fs::path ToPdf(const std::string& postScript, const fs::path& folder, const std::string& name) {
