@@ -196,8 +196,9 @@ TEST(JobOptions, Mistakes) {
 }
 
 // The job is PostScript that prints: Ghostscript's text device reads it
-// without a word of complaint, gives one page per check and finds on each
-// page the words of the converter's rows, line by line.
+// without a word of complaint, leaves its stacks as it found them, gives one
+// page per check and finds on each page the words of the converter's rows,
+// line by line.
 TEST(JobGenerator, GhostscriptPrintsTheWordsTheConverterCaptures) {
   const struct {
     std::int32_t fontSize;
@@ -210,6 +211,14 @@ TEST(JobGenerator, GhostscriptPrintsTheWordsTheConverterCaptures) {
       {83, 31, 1, "Check Run", true},    {60, 1, 12, "Direct", false},
       {120, 0, 30, "Check Run", false},
   };
+  // After the job, Ghostscript tells the depths of its dictionary and operand
+  // stacks: a job that leaves either deeper than it found them piles up its
+  // pages' dictionaries or values.
+  const std::string stackDepths = " -c \"countdictstack = count =\"";
+  std::string untouchedDepths;
+  ASSERT_EQ(
+      RunShell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + stackDepths, untouchedDepths),
+      0);
   for (const auto& c : cases) {
     TJobOptions options;
     options.FAccounts = {"A100", "B200"};
@@ -224,14 +233,14 @@ TEST(JobGenerator, GhostscriptPrintsTheWordsTheConverterCaptures) {
                               std::to_string(c.signatureBytes) + " bytes";
     const testing_support::TempDir folder;
     testing_support::WriteFile(folder.path() / "job.ps", job);
-    std::string complaints;
+    std::string output;
     ASSERT_EQ(RunShell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
                            (folder.path() / "page%d.txt").string() + " " +
-                           (folder.path() / "job.ps").string(),
-                       complaints),
+                           (folder.path() / "job.ps").string() + stackDepths,
+                       output),
               0)
-        << where << ": " << complaints;
-    EXPECT_EQ(complaints, "") << where;
+        << where << ": " << output;
+    EXPECT_EQ(output, untouchedDepths) << where;
 
     std::string lineFeedsOnly = job;
     std::erase(lineFeedsOnly, '\r');
