@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_index.h"
 
 namespace win {
 
@@ -87,8 +87,14 @@ struct TIniBlock {
 
   std::vector<TIniLine> Lines;
   // Where a new key goes: one past the last key line, or after the header.
+  // Keys are only ever added there, so a key line keeps its position.
   std::size_t KeyEnd = 1;
   std::size_t KeyCount = 0;
+
+  // The name of the key line at a position, for the index.
+  auto KeyName() const {
+    return [this](std::size_t at) { return Lines[at].Name(); };
+  }
 
   void Add(TIniLine line) {
     const bool isKey = line.Kind == TLineKind::Key;
@@ -99,15 +105,11 @@ struct TIniBlock {
     }
   }
 
-  // The first key line named `folded` (lower case, trimmed).
-  std::optional<std::size_t> Find(const std::string& folded) const {
-    if (FIndexed) {
-      const auto found = FFirstKey.find(folded);
-      if (found == FFirstKey.end()) return std::nullopt;
-      return found->second;
-    }
+  // The first key line named `name` (trimmed), in any letter case.
+  std::optional<std::size_t> Find(std::string_view name) const {
+    if (FKeys) return FKeys->Find(name, KeyName());
     for (std::size_t i = 0; i < KeyEnd && i < Lines.size(); ++i) {
-      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name(), folded)) return i;
+      if (Lines[i].Kind == TLineKind::Key && SameText(Lines[i].Name(), name)) return i;
     }
     return std::nullopt;
   }
@@ -116,20 +118,19 @@ struct TIniBlock {
   // it, and indexes the keys once a search would pass too many lines.
   void Indexed(std::size_t at) {
     ++KeyCount;
-    if (FIndexed) {
-      FFirstKey.try_emplace(LowerCase(Lines[at].Name()), at);
+    if (FKeys) {
+      FKeys->TryAdd(Lines[at].Name(), at, KeyName());
     } else if (KeyEnd > kScannedLines) {
+      FKeys = std::make_unique<TTextIndex>();
       for (std::size_t i = 0; i < Lines.size(); ++i) {
-        if (Lines[i].Kind == TLineKind::Key) FFirstKey.try_emplace(LowerCase(Lines[i].Name()), i);
+        if (Lines[i].Kind == TLineKind::Key) FKeys->TryAdd(Lines[i].Name(), i, KeyName());
       }
-      FIndexed = true;
     }
   }
 
  private:
-  // The first key line of each name (folded), once FIndexed.
-  std::unordered_map<std::string, std::size_t> FFirstKey;
-  bool FIndexed = false;
+  // The first key line of each name, once the block is too long to scan.
+  std::unique_ptr<TTextIndex> FKeys;
 };
 
 // The file's lines, indexed by section and key, so that finding a section or
@@ -137,6 +138,12 @@ struct TIniBlock {
 class TIniContent {
  public:
   TIniContent() : FBlocks(1) {}
+
+  // The name of the section that starts the block at a position (never
+  // block 0), for the index.
+  auto SectionName() const {
+    return [this](std::size_t at) { return FBlocks[at].Lines.front().Name(); };
+  }
 
   explicit TIniContent(const std::string& data) : TIniContent() {
     TStringList lines;
@@ -146,14 +153,14 @@ class TIniContent {
 
   // The first section named `section`; null when there is none.
   const TIniBlock* FindSection(const std::string& section) const {
-    const auto found = FSections.find(LowerCase(Trimmed(section)));
-    return found != FSections.end() ? &FBlocks[found->second] : nullptr;
+    const std::optional<std::size_t> found = FSections.Find(Trimmed(section), SectionName());
+    return found ? &FBlocks[*found] : nullptr;
   }
 
   const TIniLine* FindKey(const std::string& section, const std::string& ident) const {
     const TIniBlock* block = FindSection(section);
     if (block == nullptr) return nullptr;
-    const std::optional<std::size_t> found = block->Find(LowerCase(Trimmed(ident)));
+    const std::optional<std::size_t> found = block->Find(Trimmed(ident));
     return found ? &block->Lines[*found] : nullptr;
   }
 
@@ -161,16 +168,15 @@ class TIniContent {
   // last key of its section, or adds the section at the end.
   void Write(const std::string& section, const std::string& ident, const std::string& value) {
     // One probe finds the section or makes room for a new one.
-    const auto [found, added] = FSections.try_emplace(LowerCase(Trimmed(section)), FBlocks.size());
+    const auto [found, added] = FSections.TryAdd(Trimmed(section), FBlocks.size(), SectionName());
     if (added) {
       FBlocks.emplace_back();
       FBlocks.back().Add(ParseLine("[" + section + "]"));
       FBlocks.back().Add(ParseLine(ident + "=" + value));
       return;
     }
-    TIniBlock& block = FBlocks[found->second];
-    const std::string name = LowerCase(Trimmed(ident));
-    if (const std::optional<std::size_t> key = block.Find(name)) {
+    TIniBlock& block = FBlocks[found];
+    if (const std::optional<std::size_t> key = block.Find(Trimmed(ident))) {
       TIniLine& line = block.Lines[*key];
       line = ParseLine(std::string(line.Name()) + "=" + value);
       return;
@@ -198,14 +204,14 @@ class TIniContent {
  private:
   void AddLine(TIniLine line) {
     if (line.Kind == TLineKind::Section) {
-      FSections.try_emplace(LowerCase(line.Name()), FBlocks.size());
+      FSections.TryAdd(line.Name(), FBlocks.size(), SectionName());
       FBlocks.emplace_back();
     }
     FBlocks.back().Add(std::move(line));
   }
 
   std::vector<TIniBlock> FBlocks;
-  std::unordered_map<std::string, std::size_t> FSections;
+  TTextIndex FSections;
 };
 
 // What reads see: the batch's content while one is open, else the file's,
@@ -370,7 +376,7 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& values
   if (block == nullptr) return;
   for (const TIniLine& line : block->Lines) {
     if (line.Kind != TLineKind::Key) continue;
-    const TIniLine& first = block->Lines[*block->Find(LowerCase(line.Name()))];
+    const TIniLine& first = block->Lines[*block->Find(line.Name())];
     values.Add(std::string(line.Name()).append("=").append(first.Value()));
   }
 }

@@ -2,7 +2,6 @@
 // check-writing program, which the run waits for; StartProgram serves the
 // chain commands as well.
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/product.h"
@@ -12,7 +11,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/stringlist.h"
-#include "platform/text.h"
+#include "platform/text_index.h"
 #include "splitter/engine/main_form/main.h"
 
 namespace splitter {
@@ -49,18 +48,20 @@ void WriteQueueEntries(win::TIniFile& queue, const std::string& action,
   const int count = writtenAccounts.Count();
   std::vector<TAccount> accounts;
   std::vector<int> nextOfEntry(static_cast<std::size_t>(count), -1);
-  std::unordered_map<std::string, std::size_t> accountByUpperCase;
-  accountByUpperCase.reserve(static_cast<std::size_t>(count));
+  win::TTextIndex accountIndex;
+  accountIndex.Reserve(static_cast<std::size_t>(count));
+  const auto accountAt = [&](std::size_t at) -> const std::string& {
+    return writtenAccounts[accounts[at].First];
+  };
   for (int i = 0; i < count; ++i) {
     const std::string& account = writtenAccounts[i];
-    const auto [found, added] =
-        accountByUpperCase.try_emplace(win::UpperCase(account), accounts.size());
+    const auto [found, added] = accountIndex.TryAdd(account, accounts.size(), accountAt);
     if (added) {
       accounts.push_back({i, i});
       queue.WriteString("Accounts Used", "Account " + std::to_string(accounts.size()) + ":",
                         account);
     } else {
-      TAccount& known = accounts[found->second];
+      TAccount& known = accounts[found];
       nextOfEntry[static_cast<std::size_t>(known.Last)] = i;
       known.Last = i;
     }
