@@ -1,10 +1,12 @@
 // The hive reader on a large value: a 1.6 MB binary value is about 20,000
 // continuation lines of a 5 MB .reg file, read by every registry call. Four
 // times the data should cost about four times as much.
+#include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/growth_report.h"
 #include "platform/registry.h"
 #include "tests/support/temp_prefix.h"
 
@@ -37,4 +39,13 @@ BENCHMARK(BM_ReadLargeBinaryValue)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_support::TTimeReporter times;
+  if (!bench_support::RunBenchmarks(argc, argv, times)) return 1;
+  std::printf("\nHive with one large binary value:\n");
+  bench_support::PrintAgainstLimit(times, "1.6 MB value read",
+                                   "BM_ReadLargeBinaryValue/bytes:1600000", 100);
+  bench_support::PrintGrowth(times, "0.4 -> 1.6 MB", "BM_ReadLargeBinaryValue/bytes:400000",
+                             "BM_ReadLargeBinaryValue/bytes:1600000", 4, 5);
+  return 0;
+}

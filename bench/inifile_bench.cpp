@@ -2,10 +2,12 @@
 // section of thousands of keys (every splitter run does it once), and a
 // queue file of thousands of entries written in one batch. Four times the
 // keys should cost about four times as much.
+#include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/growth_report.h"
 #include "platform/inifile.h"
 #include "platform/stringlist.h"
 #include "tests/support/temp_prefix.h"
@@ -57,4 +59,14 @@ BENCHMARK(BM_BatchWrite)->ArgName("entries")->Arg(2000)->Arg(46656)->Unit(benchm
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_support::TTimeReporter times;
+  if (!bench_support::RunBenchmarks(argc, argv, times)) return 1;
+  std::printf("\nINI file:\n");
+  bench_support::PrintAgainstLimit(times, "AccountCodes section of 8,000 keys read",
+                                   "BM_ReadSectionValues/keys:8000", 20);
+  bench_support::PrintGrowth(times, "AccountCodes of 2,000 -> 8,000 keys",
+                             "BM_ReadSectionValues/keys:2000", "BM_ReadSectionValues/keys:8000", 4,
+                             5);
+  return 0;
+}
