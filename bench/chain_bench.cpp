@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/growth_report.h"
 #include "tests/support/temp_prefix.h"
 #include "tools/jobgen/job_generator.h"
 
@@ -177,4 +179,20 @@ BENCHMARK(BM_ChainOf5000Pages)->UseManualTime()->Iterations(3)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Not bench_support::RunBenchmarks: the chain's files stay on the disk a
+  // real machine writes them to, durable writes and all.
+  bench_support::TTimeReporter times;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  benchmark::Shutdown();
+  const double seconds =
+      times.Time("BM_ChainOf5000Pages/iterations:3/manual_time", bench_support::TClock::Real);
+  if (seconds > 0) {
+    std::printf(
+        "\nWhole chain of %d pages from VAVavidi's input to the check writer's exit: %.2f s\n",
+        kPages, seconds);
+  }
+  return 0;
+}
