@@ -52,16 +52,17 @@ std::string ValueLine(const THiveValue& value) {
          DisplayData(value);
 }
 
-// The path below HKEY_LOCAL_MACHINE of a key argument; trailing backslashes
-// go. "HKLM\" is the root for reading, but add takes it for no key, as
-// Windows does.
+// The path below HKEY_LOCAL_MACHINE of a key argument, as typed. As on
+// Windows, one trailing backslash goes but two make the name invalid, and
+// "HKLM\" is the root for reading but no key for add.
 std::string KeyPath(const std::string& key, bool adding = false) {
+  if (key.ends_with("\\\\")) RaiseKeyName();
   const std::string upper = win::UpperCase(key);
   for (const std::string_view root : {std::string_view("HKLM"), kRootName}) {
     if (upper == root) return std::string();
     if (!upper.starts_with(std::string(root) + "\\")) continue;
     std::string path = key.substr(root.size() + 1);
-    while (!path.empty() && path.back() == '\\') path.pop_back();
+    if (path.ends_with("\\")) path.pop_back();
     if (path.empty() && adding) RaiseKeyName();
     // A line feed has no place in a key line of the hive file.
     if (!win::IsStorableKeyPath(path)) RaiseKeyName();
@@ -70,8 +71,10 @@ std::string KeyPath(const std::string& key, bool adding = false) {
   RaiseKeyName();
 }
 
-std::string FullKeyName(const std::string& stored) {
-  return std::string(kRootName) + (stored.empty() ? "" : "\\" + stored);
+// Windows names a key as it was typed, below the root's long name; subkeys
+// it found add their own spelling.
+std::string FullKeyName(const std::string& path) {
+  return std::string(kRootName) + (path.empty() ? "" : "\\" + path);
 }
 
 std::string Below(const std::string& path, const std::string& name) {
@@ -148,24 +151,14 @@ THive ReadHive() { return win::LoadHive(win::HivePath()); }
 
 void Update(const std::function<bool(THive&)>& change) { win::UpdateHive(win::HivePath(), change); }
 
-// A key's block: its name, its values, a blank line; unless `tree`, the
-// full names of its subkeys after them, with no blank line at the end.
-// Windows leaves out the name of a key without values, except when it lists
-// a whole tree.
-std::string KeyBlock(const THive& hive, const std::string& path, bool tree) {
-  const std::string keyName = FullKeyName(hive.StoredPath(path));
+// A key's name, its values and a blank line. Windows leaves out a key
+// without values unless `named`.
+std::string ValuesBlock(const THive& hive, const std::string& path, bool named) {
   const std::vector<THiveValue> values = hive.Values(path);
-  std::string text;
-  if (!values.empty() || tree) {
-    text += keyName + "\n";
-    for (const THiveValue& value : values) text += ValueLine(value) + "\n";
-    text += "\n";
-  }
-  if (tree) return text;
-  for (const std::string& subkey : SortedSubkeys(hive, path)) {
-    text += keyName + "\\" + subkey + "\n";
-  }
-  return text;
+  if (values.empty() && !named) return {};
+  std::string text = FullKeyName(path) + "\n";
+  for (const THiveValue& value : values) text += ValueLine(value) + "\n";
+  return text + "\n";
 }
 
 int Query(const std::vector<std::string>& argv, std::ostream& out) {
@@ -178,9 +171,16 @@ int Query(const std::vector<std::string>& argv, std::ostream& out) {
   std::string text = "\n";
   if (!name) {
     if (args.Has("/S")) {
-      WalkKeys(hive, path, [&](const std::string& key) { text += KeyBlock(hive, key, true); });
+      // Every key of the tree is named but the one asked for, which shows
+      // only with values.
+      WalkKeys(hive, path,
+               [&](const std::string& key) { text += ValuesBlock(hive, key, key != path); });
     } else {
-      text += KeyBlock(hive, path, false);
+      text += ValuesBlock(hive, path, false);
+      // Then the subkeys, with no blank line after them.
+      for (const std::string& subkey : SortedSubkeys(hive, path)) {
+        text += FullKeyName(Below(path, subkey)) + "\n";
+      }
     }
     out << text;
     return 0;
@@ -190,7 +190,7 @@ int Query(const std::vector<std::string>& argv, std::ostream& out) {
     const THiveValue* value = hive.FindValue(key, *name);
     if (value == nullptr && !(name->empty() && key == path && !args.Has("/S"))) return;
     ++matches;
-    text += FullKeyName(hive.StoredPath(key)) + "\n";
+    text += FullKeyName(key) + "\n";
     // Windows shows a default value that was never set rather than failing.
     text += value != nullptr ? ValueLine(*value) : "    (Default)    REG_SZ    (value not set)";
     text += "\n\n";
@@ -253,11 +253,10 @@ int Delete(const std::vector<std::string>& argv, std::istream& in, std::ostream&
   if (!current.KeyExists(path)) Raise(kNotFound);
   if (!name && !args.Has("/VA") && path.empty()) Raise("Access is denied.");
   if (name && current.FindValue(path, *name) == nullptr) Raise(kNotFound);
-  const std::string question =
-      name ? "Delete the registry value " + ShownName(*name)
-      : args.Has("/VA")
-          ? "Delete all values under the registry key " + FullKeyName(current.StoredPath(path))
-          : "Permanently delete the registry key " + FullKeyName(current.StoredPath(path));
+  const std::string question = name ? "Delete the registry value " + ShownName(*name)
+                               : args.Has("/VA")
+                                   ? "Delete all values under the registry key " + FullKeyName(path)
+                                   : "Permanently delete the registry key " + FullKeyName(path);
   if (!args.Has("/F") && !Confirm(in, out, question)) RaiseCancelled();
   bool found = false;
   Update([&](THive& hive) {

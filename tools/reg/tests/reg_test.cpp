@@ -77,8 +77,9 @@ TEST_F(Reg, AddThenQueryAValue) {
   const TResult result = Run({"query", "HKLM\\software\\zerurud\\printer", "/v", "filepath"});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\n    FilePath    REG_SZ    "
-            "C:\\Capture\n\n");
+            "\nHKEY_LOCAL_MACHINE\\software\\zerurud\\printer\n    FilePath    REG_SZ    "
+            "C:\\Capture\n\n")
+      << "Windows names the key as it was typed";
 
   // What the programs read is what reg wrote.
   win::TRegistry registry(win::KEY_READ);
@@ -87,9 +88,9 @@ TEST_F(Reg, AddThenQueryAValue) {
 }
 
 // The layout of Windows' reg query: a blank line first; a key's name only
-// when it has values (or in a /s listing), each value indented four blanks,
-// a blank line after them; then subkeys by name, letter case aside, and no
-// blank line after those.
+// when it has values (or below the top of a /s listing), as it was typed,
+// each value indented four blanks, a blank line after them; then subkeys by
+// name, letter case aside, and no blank line after those.
 TEST_F(Reg, QueryLayoutAsOnWindows) {
   const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Zerurud\\Ruvuduzer";
   Setup({
@@ -124,10 +125,28 @@ TEST_F(Reg, QueryLayoutAsOnWindows) {
       {{"query", key + "\\Alpha", "/ve"},
        0,
        "\n" + key + "\\Alpha\n    (Default)    REG_SZ    (value not set)\n\n"},
-      // The whole tree, each key with its name
+      // The whole tree: each key below the top with its name, the top only
+      // with values
       {{"query", key + "\\Alpha", "/s"},
        0,
-       "\n" + key + "\\Alpha\n\n" + key + "\\Alpha\\Deep\n    Host    REG_SZ    deep\n\n"},
+       "\n" + key + "\\Alpha\\Deep\n    Host    REG_SZ    deep\n\n"},
+      {{"query", key, "/s"},
+       0,
+       "\n" + key +
+           "\n"
+           "    Host    REG_SZ    db1\n"
+           "    (Default)    REG_SZ    product\n"
+           "    Port    REG_DWORD    0xcea\n\n" +
+           key + "\\Alpha\n\n" + key + "\\Alpha\\Deep\n    Host    REG_SZ    deep\n\n" + key +
+           "\\beta\n    b    REG_SZ    2\n\n" + key + "\\zeta\n    z    REG_SZ    1\n\n"},
+      // The key as typed, one trailing backslash dropped; subkeys as stored
+      {{"query", "hklm\\software\\zerurud\\ruvuduzer\\", "/v", "port"},
+       0,
+       "\nHKEY_LOCAL_MACHINE\\software\\zerurud\\ruvuduzer\n    Port    REG_DWORD    0xcea\n\n"},
+      {{"query", "HKEY_local_MACHINE\\software\\ZERURUD\\ruvuduzer\\alpha", "/s"},
+       0,
+       "\nHKEY_LOCAL_MACHINE\\software\\ZERURUD\\ruvuduzer\\alpha\\Deep\n"
+       "    Host    REG_SZ    deep\n\n"},
       // A search through the tree
       {{"query", key, "/v", "host", "/s"},
        0,
@@ -210,6 +229,10 @@ TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
       {{"query", "HKCU\\K"}, "ERROR: Invalid key name.\n" + kUsageQuery},
       {{"query", "HKLMX"}, "ERROR: Invalid key name.\n" + kUsageQuery},
       {{"add", "HKLM\\", "/v", "X", "/f"}, "ERROR: Invalid key name.\n" + kUsageAdd},
+      // One trailing backslash is taken, two are not
+      {{"add", "HKLM\\K\\New\\\\", "/f"}, "ERROR: Invalid key name.\n" + kUsageAdd},
+      {{"query", "HKLM\\K\\\\"}, "ERROR: Invalid key name.\n" + kUsageQuery},
+      {{"query", "HKLM\\\\"}, "ERROR: Invalid key name.\n" + kUsageQuery},
       {{"query"}, "ERROR: Invalid syntax.\n" + kUsageQuery},
       {{}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
       {{"frobnicate", "HKLM\\K"}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
@@ -297,7 +320,7 @@ TEST_F(Reg, OverwriteAndDeleteAskUnlessForced) {
   result = Run({"delete", "HKLM\\k"}, "y\n");
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "Permanently delete the registry key HKEY_LOCAL_MACHINE\\K (Yes/No)? The operation "
+            "Permanently delete the registry key HKEY_LOCAL_MACHINE\\k (Yes/No)? The operation "
             "completed successfully.\n");
   EXPECT_EQ(Run({"query", "HKLM\\K\\Sub"}).ExitCode, 1);
 }
