@@ -14,9 +14,12 @@ namespace {
 constexpr double kDeviceUnitsPerPoint = 600.0 / 72.0;
 // Gaps between pieces on one baseline, in fractions of the font size: up to
 // the first the pieces touch (kerning, a word drawn in parts), up to the
-// second they are one word space apart.
+// second they are one word space apart (a fixed-pitch blank is 0.6 wide).
 constexpr double kTouching = 0.15;
 constexpr double kWordSpace = 0.6;
+// The report gives each box's edges in whole device units, so a gap it
+// shows may be up to one unit wider than the gap drawn.
+constexpr double kRounding = 1;
 
 struct TBox {
   std::int32_t FX0;
@@ -152,7 +155,7 @@ void TTextReportReader::AddCharacter(std::int32_t x0, std::int32_t y0, std::int3
     const bool sameLine = std::abs(std::int64_t{y0} - last.FY) <= 1 &&
                           std::abs(FSpanSize - last.FSize) <= 0.05 * last.FSize;
     bool joins = !firstOfSpan || (sameLine && gap >= -last.FSize && gap <= kTouching * last.FSize);
-    if (!joins && sameLine && gap > 0 && gap <= kWordSpace * last.FSize) {
+    if (!joins && sameLine && gap > 0 && gap <= kWordSpace * last.FSize + kRounding) {
       joins = true;
       if (last.FText.back() != ' ' && text.front() != ' ') {
         last.FText += ' ';

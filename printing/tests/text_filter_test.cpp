@@ -92,6 +92,9 @@ TEST(TextReportTest, SpansBecomeStringsAtTheirBaselines) {
       {"a word's gap between pieces is a blank",
        "<page>\n" + Span(600, 1000, 12, "Pay") + Span(800, 1000, 12, "to") + "</page>\n",
        {{{600, 1000, 100, "Pay to"}}}},
+      {"a word space that the report's whole units widen by one is still a blank",
+       "<page>\n" + Span(600, 1000, 12, "dollars") + Span(1011, 1000, 12, "and") + "</page>\n",
+       {{{600, 1000, 100, "dollars and"}}}},
       {"far apart, on other lines or in other sizes they stay apart",
        "<page>\n" + Span(600, 1000, 12, "Pay") + Span(900, 1000, 12, "to") +
            Span(1000, 1100, 12, "the") + Span(1150, 1100, 6, "order") + "</page>\n",
@@ -278,6 +281,52 @@ TEST(TextFilterTest, AJobPrintedAsPdfGivesTheRowsOfTheOriginal) {
   EXPECT_EQ(run.Stderr, "");
   EXPECT_EQ(ExtractRows(run.Stdout, 70), ExtractRows(job, 70));
   EXPECT_NE(run.Stdout.find("%%Title: Check Run\n"), std::string::npos);
+}
+
+// A check drawn one word at a time in a fixed-pitch font, each word a blank
+// after the last, as some programs lay out text: the words of a line come
+// out as the one string the same line drawn at once would be, so that the
+// converter finds "dollars and" and places the page alike.
+TEST(TextFilterTest, ACheckDrawnWordByWordGivesTheRowsOfTheSameCheckDrawnByLines) {
+  const TempDir folder;
+  const char* const lines[] = {"Pay to the order of Acme Supply", "One Thousand dollars and 56/100",
+                               "Memo: Invoice 4471"};
+  const auto check = [&](const std::string& font, bool wordByWord) {
+    std::string job = "%!PS\n<</PageSize [612 792]>> setpagedevice\n/Courier findfont " + font +
+                      " scalefont setfont\n72 760 moveto (A100) show\n";
+    int y = 700;
+    for (const char* line : lines) {
+      job += "72.3 " + std::to_string(y) + " moveto\n";
+      y -= 20;
+      if (!wordByWord) {
+        job += std::string("(") + line + ") show\n";
+        continue;
+      }
+      for (const std::string& word : Words(line)) {
+        job += "(" + word + ") show ( ) stringwidth rmoveto\n";
+      }
+    }
+    return job + "showpage\n";
+  };
+  // Sizes at which the report shows some word gaps one device unit wider
+  // than a blank of the font.
+  for (const char* size : {"9.96", "10.5", "8.0731"}) {
+    WriteFile(folder.path() / "lines.ps", check(size, false));
+    WriteFile(folder.path() / "words.ps", check(size, true));
+    const TShellRun byLines = Filter(folder.path() / "lines.ps");
+    const TShellRun byWords = Filter(folder.path() / "words.ps");
+    ASSERT_EQ(byWords.ExitCode, 0) << byWords.Stderr;
+    const std::vector<std::string> rows = ExtractRows(byWords.Stdout, 70);
+    EXPECT_EQ(rows, ExtractRows(byLines.Stdout, 70)) << size;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& row) {
+                              return row.find("One Thousand dollars and 56/100") !=
+                                     std::string::npos;
+                            }),
+              1)
+        << size << "\n"
+        << byWords.Stdout;
+  }
 }
 
 TEST(TextFilterTest, JobsThatCannotBeCapturedEndWithAnErrorAndNoOutput) {
