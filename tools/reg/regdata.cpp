@@ -50,6 +50,18 @@ std::optional<std::uint64_t> ReadNumber(std::string_view text, std::uint64_t lim
   return number;
 }
 
+// A REG_QWORD's /d: as ReadNumber, but no text is 0 and decimal digits
+// after a minus sign count down from 2^64, as Windows has it.
+std::optional<std::uint64_t> ReadQword(std::string_view text) {
+  if (text.empty()) return 0;
+  if (!text.starts_with("-")) return ReadNumber(text, UINT64_MAX);
+  const std::string_view digits = text.substr(1);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const auto magnitude = ReadNumber(digits, UINT64_MAX);
+  if (!magnitude) return std::nullopt;
+  return 0 - *magnitude;
+}
+
 std::string LittleEndian(std::uint64_t number, int bytes) {
   std::string data;
   for (int i = 0; i < bytes; ++i) data += static_cast<char>(number >> (8 * i) & 0xFF);
@@ -100,6 +112,8 @@ std::string EncodeBinary(std::string_view text) {
 std::string EncodeMultiString(std::string_view text, std::optional<char> separator) {
   std::string data;
   const std::string_view cut = separator ? std::string_view(&*separator, 1) : "\\0";
+  // A separator alone is one empty text.
+  if (text == cut) return std::string(2, '\0');
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t at = text.find(cut, start);
@@ -139,7 +153,7 @@ std::string EncodeData(DWORD type, const std::string& text, std::optional<char> 
     case REG_DWORD_BIG_ENDIAN:
     case REG_QWORD: {
       const bool qword = type == REG_QWORD;
-      const auto number = ReadNumber(text, qword ? UINT64_MAX : UINT32_MAX);
+      const auto number = qword ? ReadQword(text) : ReadNumber(text, UINT32_MAX);
       if (!number) throw TDataError{"Invalid syntax. Specify valid numeric value for '/d'."};
       // Windows stores a REG_DWORD_BIG_ENDIAN least significant byte first too.
       return LittleEndian(*number, qword ? 8 : 4);

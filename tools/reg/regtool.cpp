@@ -275,7 +275,7 @@ int Delete(const std::vector<std::string>& argv, std::istream& in, std::ostream&
   return 0;
 }
 
-int Import(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int Import(const std::vector<std::string>& argv, std::ostream& err) {
   const TArguments args = ParseArguments(argv, {}, {});
   if (args.Positional.size() != 1) RaiseSyntax();
   const std::string& file = args.Positional[0];
@@ -288,7 +288,8 @@ int Import(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     win::ApplyHiveScript(script, hive);
     return true;
   });
-  out << kSuccess << "\n";
+  // Windows' import reports its success on stderr.
+  err << kSuccess << "\n";
   return 0;
 }
 
@@ -350,7 +351,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (operation == "QUERY") return Query(args, out);
     if (operation == "ADD") return Add(args, in, out);
     if (operation == "DELETE") return Delete(args, in, out);
-    if (operation == "IMPORT") return Import(args, out, err);
+    if (operation == "IMPORT") return Import(args, err);
     return Export(args, in, out);
   } catch (const TCommandError& error) {
     err << "ERROR: " << error.Message << "\n";

@@ -24,7 +24,8 @@ namespace regtool {
 
 // Runs one command; returns the exit code: 0 on success, 1 on error, with an
 // "ERROR: ..." line on `err` (and, for a usage error, the line that points to
-// the help). Lines an import skips are named in "WARNING: ..." lines.
+// the help). Lines an import skips are named in "WARNING: ..." lines; import
+// writes its success line on `err` too, as Windows does.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);
 

@@ -44,10 +44,14 @@ class Reg : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
   }
 
+  // Windows' import writes its success line on stderr, the others on stdout.
   void ExpectSuccess(const std::vector<std::string>& args) {
     const TResult result = Run(args);
+    const bool import = args[0] == "import";
     EXPECT_EQ(result.ExitCode, 0) << args[0] << ": " << result.Err;
-    EXPECT_EQ(result.Out, "The operation completed successfully.\n") << args[0];
+    EXPECT_EQ(import ? result.Err : result.Out, "The operation completed successfully.\n")
+        << args[0];
+    EXPECT_EQ(import ? result.Out : result.Err, "") << args[0];
   }
 
   // Each command of `setup` must succeed.
@@ -179,6 +183,11 @@ TEST_F(Reg, AddTakesDataAsWindowsDoes) {
       {{"/v", "n", "/t", "REG_QWORD", "/d", "0x100000000"}, "n    REG_QWORD    0x100000000"},
       {{"/v", "n", "/t", "REG_QWORD", "/d", "18446744073709551615"},
        "n    REG_QWORD    0xffffffffffffffff"},
+      // A REG_QWORD, unlike a REG_DWORD, takes no number as 0 and a minus sign
+      {{"/v", "n", "/t", "REG_QWORD"}, "n    REG_QWORD    0x0"},
+      {{"/v", "n", "/t", "REG_QWORD", "/d", ""}, "n    REG_QWORD    0x0"},
+      {{"/v", "n", "/t", "REG_QWORD", "/d", "-1"}, "n    REG_QWORD    0xffffffffffffffff"},
+      {{"/v", "n", "/t", "REG_QWORD", "/d", "-18446744073709551615"}, "n    REG_QWORD    0x1"},
       // REG_NONE holds the text as UTF-16 with its zero
       {{"/v", "n", "/t", "REG_NONE", "/d", "ab"}, "n    REG_NONE    610062000000"},
       // An odd first hex digit is a byte of its own
@@ -190,11 +199,13 @@ TEST_F(Reg, AddTakesDataAsWindowsDoes) {
       {{"/v", "n", "/t", "REG_MULTI_SZ", "/s", ",", "/d", "a,b\\0c"},
        "n    REG_MULTI_SZ    a\\0b\\0c"},
       {{"/v", "n", "/t", "REG_MULTI_SZ"}, "n    REG_MULTI_SZ    "},
+      {{"/v", "n", "/t", "REG_MULTI_SZ", "/d", "\\0"}, "n    REG_MULTI_SZ    "},
       {{"/v", "n", "/d", "%Temp%", "/t", "REG_EXPAND_SZ"}, "n    REG_EXPAND_SZ    %Temp%"},
       // Without /v the default value: empty text, or the type given
       {{}, "(Default)    REG_SZ    "},
       {{"/t", "REG_DWORD", "/d", "7"}, "(Default)    REG_DWORD    0x7"},
       {{"/ve", "/d", "x"}, "(Default)    REG_SZ    x"},
+      {{"/ve", "/t", "REG_QWORD"}, "(Default)    REG_QWORD    0x0"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"add", "HKLM\\K"};
@@ -206,13 +217,29 @@ TEST_F(Reg, AddTakesDataAsWindowsDoes) {
                                                : Run({"query", "HKLM\\K", "/v", name});
     EXPECT_EQ(result.Out, "\nHKEY_LOCAL_MACHINE\\K\n    " + c.line + "\n\n") << c.line;
   }
-  // Windows stores REG_DWORD_BIG_ENDIAN least significant byte first, as REG_DWORD.
-  ExpectSuccess(
-      {"add", "HKLM\\K", "/v", "be", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x01020304", "/f"});
-  const win::THive hive = win::LoadHive(win::HivePath());
-  const win::THiveValue* stored = hive.FindValue("K", "be");
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->Data, "\x04\x03\x02\x01");
+  // What Windows stores where query shows no difference.
+  const struct {
+    std::vector<std::string> options;  // after "add HKLM\K /v s"
+    std::string data;
+  } stored[] = {
+      // REG_DWORD_BIG_ENDIAN least significant byte first, as REG_DWORD
+      {{"/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x01020304"}, "\x04\x03\x02\x01"},
+      // A separator alone is one empty text; no data is no text
+      {{"/t", "REG_MULTI_SZ", "/d", "\\0"}, std::string(2, '\0')},
+      {{"/t", "REG_MULTI_SZ", "/s", "#", "/d", "#"}, std::string(2, '\0')},
+      {{"/t", "REG_MULTI_SZ", "/s", "#", "/d", "a#"}, std::string("a\0\0", 3)},
+      {{"/t", "REG_MULTI_SZ"}, std::string(1, '\0')},
+  };
+  for (const auto& c : stored) {
+    std::vector<std::string> args = {"add", "HKLM\\K", "/v", "s"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("/f");
+    ExpectSuccess(args);
+    const win::THive hive = win::LoadHive(win::HivePath());
+    const win::THiveValue* value = hive.FindValue("K", "s");
+    ASSERT_NE(value, nullptr) << c.options.back();
+    EXPECT_EQ(value->Data, c.data) << c.options.back();
+  }
 }
 
 TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
@@ -243,7 +270,9 @@ TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_LINK", "/d", "1", "/f"},
        "ERROR: Invalid type \"REG_LINK\".\n"},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/f"}, numeric},
-      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "-0x1", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_QWORD", "/d", "-", "/f"}, numeric},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "12x", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "-1", "/f"}, numeric},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_DWORD", "/d", "0x", "/f"}, numeric},
@@ -256,6 +285,10 @@ TEST_F(Reg, ErrorsAreOneLineAndExitOne) {
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"},
        "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "\\0a", "/f"},
+       "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "\\0\\0", "/f"},
+       "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
+      {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "##", "/f"},
        "ERROR: Invalid syntax. Specify valid REG_MULTI_SZ data, without empty strings.\n"},
       {{"add", "HKLM\\K", "/v", "n", "/t", "REG_MULTI_SZ", "/s", "ab", "/d", "a", "/f"},
        "ERROR: Invalid syntax.\n" + kUsageAdd},
@@ -420,7 +453,8 @@ TEST_F(Reg, ImportsARegedit4FileWithADeletion) {
             "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n");
   const TResult result = Run({"import", file.string()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "The operation completed successfully.\n");
   EXPECT_EQ(Run({"query", "HKLM\\SOFTWARE\\Zerurud\\Printer"}).Out,
             "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Zerurud\\Printer\n"
             "    FilePath    REG_SZ    C:\\Capture\n"
@@ -441,11 +475,13 @@ TEST_F(Reg, ImportSkipsBadLinesAndNamesThem) {
                         "\"after\"=\"kept\"\r\n"));
   const TResult result = Run({"import", file.string()});
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Out, "The operation completed successfully.\n");
+  EXPECT_EQ(result.Out, "");
   EXPECT_EQ(result.Err, "WARNING: " + file.string() +
                             ", line 5: dword data must be 1 to 8 hex digits\n"
                             "WARNING: " +
-                            file.string() + ", line 6: bad hex byte \"0z\"\n");
+                            file.string() +
+                            ", line 6: bad hex byte \"0z\"\n"
+                            "The operation completed successfully.\n");
   EXPECT_EQ(Run({"query", "HKLM\\K"}).Out,
             "\nHKEY_LOCAL_MACHINE\\K\n    v    REG_SZ    changed\n    after    REG_SZ    kept\n\n");
 }
