@@ -1,7 +1,7 @@
 // `reg import`: a .reg file of any content either fails with one "ERROR: "
 // line and leaves the hive as it was, or succeeds, with one "WARNING: " line
-// per skipped line, and leaves a hive file that still parses and holds every
-// key and value the script leaves, next to what was there before.
+// per skipped line before the success line, and leaves a hive file that still parses and holds
+// every key and value the script leaves, next to what was there before.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,11 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(after == kStartingHive, "a failed import changed the hive");
     return 0;
   }
-  fuzz::Check(out.str() == "The operation completed successfully.\n", "output: " + out.str());
+  fuzz::Check(out.str().empty(), "output: " + out.str());
   const win::THiveScript script = win::ParseHiveScript(text, file.string());
   std::string warnings;
   for (const std::string& warning : script.Warnings) warnings += "WARNING: " + warning + "\n";
-  fuzz::Check(err.str() == warnings, "warnings: " + err.str());
+  // Windows' import reports its success on stderr.
+  fuzz::Check(err.str() == warnings + "The operation completed successfully.\n",
+              "warnings: " + err.str());
   const win::THive hive = ParsedHive(after);
   win::THive expected = win::THive::Parse(kStartingHive, "start");
   win::ApplyHiveScript(script, expected);
