@@ -13,10 +13,14 @@ namespace win {
 namespace {
 
 constexpr std::string_view kRegedit4Header = "REGEDIT4";
-constexpr std::string_view kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKLM"};
-constexpr std::string_view kOtherRoots[] = {
-    "HKEY_CURRENT_USER", "HKCU", "HKEY_CLASSES_ROOT",   "HKCR",
-    "HKEY_USERS",        "HKU",  "HKEY_CURRENT_CONFIG", "HKCC"};
+// What Windows 3.1 scripts begin with; any other header starting so is
+// taken for a script too, and nothing of it is imported.
+constexpr std::string_view kRegedit31Header = "REGEDIT";
+constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
+constexpr std::string_view kOtherRoots[] = {"HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS",
+                                            "HKEY_CURRENT_CONFIG"};
+// reg's short names, which scripts cannot use.
+constexpr std::string_view kAbbreviations[] = {"HKLM", "HKCU", "HKCR", "HKU", "HKCC"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -34,6 +38,19 @@ std::string_view DropTrailingBlanks(std::string_view s) {
 bool IsLineEnd(std::string_view s) {
   s = SkipBlanks(s);
   return s.empty() || s.front() == ';';
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Whether a quoted text, quotation marks included, holds the escape \0,
+// which Windows refuses.
+bool HoldsNullEscape(std::string_view quoted) {
+  for (std::size_t i = 0; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] != '\\') continue;
+    if (quoted[i + 1] == '0') return true;
+    ++i;
+  }
+  return false;
 }
 
 // A whole hexadecimal text of 1 to `maxDigits` digits.
@@ -67,15 +84,24 @@ class TScriptReader {
   TScriptReader(std::string_view text, const std::string& source, THiveScript& script)
       : FRest(text), FSource(source), FScript(script) {}
 
-  void ReadHeader() {
+  // False for a header Windows accepts without importing anything after it.
+  bool ReadHeader() {
     std::string_view line;
     if (!NextLine(line)) throw Exception(std::string(kNotARegistryScript));
     line = DropTrailingBlanks(SkipBlanks(line));
     if (line == kRegistryHeader) {
       FUnicode = true;
-    } else if (line != kRegedit4Header) {
-      throw Exception(std::string(kNotARegistryScript));
+      return true;
     }
+    if (line == kRegedit4Header) return true;
+    if (!line.starts_with(kRegedit31Header)) throw Exception(std::string(kNotARegistryScript));
+    Warn(1, line == kRegedit31Header
+                ? "a Windows 3.1 script, whose keys are all under HKEY_CLASSES_ROOT, which this "
+                  "prefix does not keep; nothing is imported"
+                : "\"" + std::string(line) +
+                      "\" is no header Windows imports from; nothing is "
+                      "imported");
+    return false;
   }
 
   void ReadItems() {
@@ -95,13 +121,18 @@ class TScriptReader {
           throw TSkip{"not a key, a value or a comment"};
         }
       } catch (const TSkip& skip) {
-        FScript.Warnings.push_back(FSource + ", line " + std::to_string(first) + ": " +
-                                   skip.Reason);
+        Warn(first, skip.Reason);
       }
+      for (const std::string& warning : FTakenLines) FScript.Warnings.push_back(warning);
+      FTakenLines.clear();
     }
   }
 
  private:
+  void Warn(std::size_t lineNumber, const std::string& reason) {
+    FScript.Warnings.push_back(FSource + ", line " + std::to_string(lineNumber) + ": " + reason);
+  }
+
   bool NextLine(std::string_view& line) {
     if (FRest.empty()) return false;
     const std::size_t end = FRest.find('\n');
@@ -120,11 +151,14 @@ class TScriptReader {
     if (deletion) name.remove_prefix(1);
     const std::string_view root = name.substr(0, name.find('\\'));
     std::string_view path = name.substr(root.size());
-    bool known = false;
-    for (const std::string_view rootName : kRootNames) known = known || SameText(root, rootName);
-    if (!known) {
+    if (!SameText(root, kRootName)) {
       for (const std::string_view other : kOtherRoots) {
         if (SameText(root, other)) throw TSkip{"only HKEY_LOCAL_MACHINE is kept in this prefix"};
+      }
+      for (const std::string_view abbreviation : kAbbreviations) {
+        if (SameText(root, abbreviation)) {
+          throw TSkip{"scripts name roots in full, not as \"" + std::string(root) + "\""};
+        }
       }
       throw TSkip{"\"" + std::string(root) + "\" is not a registry root"};
     }
@@ -150,88 +184,63 @@ class TScriptReader {
       if (!ReadQuoted(content, pos, item.Value.Name)) {
         throw TSkip{"the value name has no closing quotation mark"};
       }
+      if (HoldsNullEscape(content.substr(0, pos))) throw TSkip{"the value name holds \\0"};
     }
     std::string_view rest = SkipBlanks(content.substr(pos));
     if (!rest.starts_with("=")) throw TSkip{"expected '=' after the value name"};
-    rest = SkipBlanks(rest.substr(1));
-    // A hex list goes on over the following lines even under a key that is
-    // skipped, so that they are not read as lines of their own.
-    std::string hexList;
-    bool broken = false;
-    const bool isHex = StartsWithText(rest, "hex");
-    if (isHex) hexList = JoinedHexList(rest, broken);
+    // The data are read even under a key that is not imported, so that the
+    // lines a hex list goes on over are not read as lines of their own.
+    std::optional<TSkip> badData;
+    try {
+      ReadData(SkipBlanks(rest.substr(1)), item);
+    } catch (const TSkip& skip) {
+      badData = skip;
+    }
     if (!FKeyUsable) throw TSkip{FWhyNoKey};
-    if (broken) throw TSkip{"the hex list goes on with a line that holds no hex data"};
+    if (badData) throw *badData;
     item.Path = FKeyPath;
-    if (rest.starts_with("-")) {
-      if (!IsLineEnd(rest.substr(1))) throw TSkip{"unexpected text after '-'"};
+    FScript.Items.push_back(std::move(item));
+  }
+
+  void ReadData(std::string_view data, THiveScriptItem& item) {
+    if (data.starts_with("-")) {
+      if (!IsLineEnd(data.substr(1))) throw TSkip{"unexpected text after '-'"};
       item.Kind = THiveScriptItem::TKind::DeleteValue;
-    } else if (rest.starts_with("\"")) {
+    } else if (data.starts_with("\"")) {
       std::size_t end = 0;
       std::string text;
-      if (!ReadQuoted(rest, end, text)) throw TSkip{"the text has no closing quotation mark"};
-      if (!IsLineEnd(rest.substr(end))) {
+      if (!ReadQuoted(data, end, text)) throw TSkip{"the text has no closing quotation mark"};
+      if (HoldsNullEscape(data.substr(0, end))) throw TSkip{"the text holds \\0"};
+      if (!IsLineEnd(data.substr(end))) {
         throw TSkip{"unexpected text after the closing quotation mark"};
       }
       item.Value.Type = REG_SZ;
       item.Value.Data = text + '\0';
-    } else if (StartsWithText(rest, "dword:")) {
-      std::string_view digits = SkipBlanks(rest.substr(6));
+    } else if (StartsWithText(data, "dword:")) {
+      std::string_view digits = SkipBlanks(data.substr(6));
       const std::size_t comment = digits.find(';');
       digits = DropTrailingBlanks(digits.substr(0, comment));
       const auto number = HexNumber(digits, 8);
       if (!number) throw TSkip{"dword data must be 1 to 8 hex digits"};
       item.Value.Type = REG_DWORD;
       for (int i = 0; i < 4; ++i) item.Value.Data += static_cast<char>(*number >> (8 * i) & 0xFF);
-    } else if (isHex) {
-      ParseHex(hexList, item.Value);
+    } else if (StartsWithText(data, "hex")) {
+      ReadHex(data.substr(3), item.Value);
     } else {
       throw TSkip{"unknown data; expected \"text\", dword:, hex:, hex(n): or -"};
     }
-    FScript.Items.push_back(std::move(item));
   }
 
   static bool StartsWithText(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
   }
 
-  // The list from "hex" on with its continuation lines: each line's comment
-  // and trailing blanks go, a trailing backslash joins the next line; blank
-  // lines and lines holding only a comment inside the list are passed over.
-  // A line that does not go on with hex digits breaks the list and is left
-  // to be read as a line of its own, as Windows reads it.
-  std::string JoinedHexList(std::string_view first, bool& broken) {
-    std::string joined;
-    std::string_view line = first;
-    broken = false;
-    for (;;) {
-      line = DropTrailingBlanks(line.substr(0, line.find(';')));
-      if (!line.ends_with("\\")) {
-        joined += line;
-        return joined;
-      }
-      joined += line.substr(0, line.size() - 1);
-      std::string_view next;
-      std::string_view unread;
-      std::size_t unreadNumber = 0;
-      do {
-        unread = FRest;
-        unreadNumber = FLineNumber;
-        if (!NextLine(next)) return joined;
-        next = SkipBlanks(next);
-      } while (next.empty() || next.starts_with(";"));
-      if (std::isxdigit(static_cast<unsigned char>(next.front())) == 0) {
-        FRest = unread;
-        FLineNumber = unreadNumber;
-        broken = true;
-        return joined;
-      }
-      line = next;
-    }
-  }
-
-  void ParseHex(std::string_view list, THiveValue& value) const {
-    list.remove_prefix(3);
+  // The data after "hex": an optional "(type)", ':' and a list of bytes that
+  // goes on over the following lines while a line ends in ",\". Blank lines
+  // and comment lines inside it are passed over; a line that does not go on
+  // with a hex digit ends the value unimported and is taken with it, as
+  // Windows takes it. The bytes of a text type get a terminating zero.
+  void ReadHex(std::string_view list, THiveValue& value) {
     value.Type = REG_BINARY;
     if (list.starts_with("(")) {
       const std::size_t close = list.find(')');
@@ -242,17 +251,16 @@ class TScriptReader {
       list.remove_prefix(close + 1);
     }
     if (!list.starts_with(":")) throw TSkip{"expected ':' after hex"};
-    list = DropTrailingBlanks(SkipBlanks(list.substr(1)));
+    const std::size_t valueLine = FLineNumber;
     std::string bytes;
-    bytes.reserve(list.size() / 3 + 1);
-    for (std::size_t at = 0; at < list.size();) {
-      std::size_t end = list.find(',', at);
-      if (end == std::string_view::npos) end = list.size();
-      const std::string_view item = DropTrailingBlanks(SkipBlanks(list.substr(at, end - at)));
-      const auto byte = HexNumber(item, 2);
-      if (!byte) throw TSkip{"bad hex byte \"" + std::string(item) + "\""};
-      bytes += static_cast<char>(*byte);
-      at = end + 1;
+    std::string_view line = list.substr(1);
+    while (ReadHexLine(line, bytes) && NextListLine(line)) {
+      if (!IsHexDigit(line.front())) {
+        FTakenLines.push_back(FSource + ", line " + std::to_string(FLineNumber) +
+                              ": taken as the end of the hex list of line " +
+                              std::to_string(valueLine) + ", as Windows takes it");
+        throw TSkip{"the hex list goes on with a line that holds no hex data"};
+      }
     }
     const bool text =
         value.Type == REG_SZ || value.Type == REG_EXPAND_SZ || value.Type == REG_MULTI_SZ;
@@ -260,7 +268,51 @@ class TScriptReader {
       if (bytes.size() % 2 != 0) throw TSkip{"UTF-16 text data must have an even number of bytes"};
       bytes = NarrowUtf16(bytes);
     }
+    if (text && !bytes.empty() && bytes.back() != '\0') bytes += '\0';
     value.Data = std::move(bytes);
+  }
+
+  // The bytes of one line of a hex list, comma after comma; true when the
+  // list goes on, which a backslash in place of a byte says.
+  static bool ReadHexLine(std::string_view line, std::string& bytes) {
+    for (;;) {
+      line = SkipBlanks(line);
+      if (line.empty() || line.front() == ';') return false;
+      if (line.front() == '\\') {
+        if (!IsLineEnd(line.substr(1))) throw TSkip{"unexpected text after '\\'"};
+        return true;
+      }
+      std::size_t digits = 0;
+      while (digits < line.size() && IsHexDigit(line[digits])) ++digits;
+      const std::string_view after = line.substr(digits);
+      const bool attached = !after.empty() && !IsBlank(after.front()) &&
+                            std::string_view(",;\\").find(after.front()) == std::string_view::npos;
+      const auto byte =
+          digits > 0 && !attached ? HexNumber(line.substr(0, digits), digits) : std::nullopt;
+      if (!byte || *byte > 0xFF) {
+        const std::string_view item = line.substr(0, line.find_first_of(",;", digits));
+        throw TSkip{"bad hex byte \"" + std::string(DropTrailingBlanks(item)) + "\""};
+      }
+      bytes += static_cast<char>(*byte);
+      if (IsLineEnd(after)) return false;
+      // Windows takes neither blanks nor a backslash between a byte and its comma.
+      if (!after.starts_with(",")) {
+        throw TSkip{"\"" + std::string(line.substr(0, digits)) +
+                    "\" must be followed directly by a comma"};
+      }
+      line = after.substr(1);
+    }
+  }
+
+  // The next line of a hex list that holds more than blanks or a comment,
+  // without its leading blanks; false at the end of the file, which ends the
+  // list.
+  bool NextListLine(std::string_view& line) {
+    while (NextLine(line)) {
+      line = SkipBlanks(line);
+      if (!line.empty() && line.front() != ';') return true;
+    }
+    return false;
   }
 
   std::string_view FRest;
@@ -271,6 +323,8 @@ class TScriptReader {
   std::string FKeyPath;  // of the last key line read
   bool FKeyUsable = false;
   std::string FWhyNoKey = "a value before any key";
+  // Warnings for lines a broken hex list took, given after the list's own.
+  std::vector<std::string> FTakenLines;
 };
 
 }  // namespace
@@ -285,8 +339,7 @@ THiveScript ParseHiveScript(std::string_view bytes, const std::string& source) {
   }
   THiveScript script;
   TScriptReader reader(text, source, script);
-  reader.ReadHeader();
-  reader.ReadItems();
+  if (reader.ReadHeader()) reader.ReadItems();
   return script;
 }
 

@@ -2,13 +2,17 @@
 // read the way `reg import` reads them: UTF-16 LE text with its byte-order
 // mark or single-byte text, under the header "Windows Registry Editor
 // Version 5.00" (texts of hex(1), hex(2) and hex(7) in UTF-16) or "REGEDIT4"
-// (those texts in single bytes); "[-KEY]" deletes a key with its subkeys,
+// (those texts in single bytes), blanks before it aside; any other header
+// starting with "REGEDIT" is accepted with nothing imported, as Windows
+// does. Roots are named in full. "[-KEY]" deletes a key with its subkeys,
 // "name"=- a value; ";" starts a comment, after data and on lines of their
-// own, also inside a hex list continued with "\".
+// own, also inside a hex list, which goes on while a line ends in ",\".
+// Texts from hex lists get a terminating zero when they lack one.
 //
 // A line Windows would not import (a malformed value, a key it cannot open)
 // is skipped with a warning that names it; values under a skipped key are
-// skipped with it. Everything else is imported.
+// skipped with it, and so is the line that breaks a hex list (Windows takes
+// it as the list's end). Everything else is imported.
 //
 // The prefix's own hive (hivetext.h) keeps its stricter single-byte format.
 #pragma once
@@ -38,7 +42,8 @@ struct THiveScript {
 };
 
 // Reads the bytes of a script. Throws Exception with `kNotARegistryScript`
-// when the first line is neither header.
+// when the first line is no header; a header Windows imports nothing after
+// gives a script with one warning and no items.
 THiveScript ParseHiveScript(std::string_view bytes, const std::string& source);
 
 inline constexpr std::string_view kNotARegistryScript =

@@ -486,6 +486,19 @@ TEST_F(Reg, ImportSkipsBadLinesAndNamesThem) {
             "\nHKEY_LOCAL_MACHINE\\K\n    v    REG_SZ    changed\n    after    REG_SZ    kept\n\n");
 }
 
+// Windows takes any first line starting with "REGEDIT" for a header, imports
+// nothing after one it does not know and still reports success.
+TEST_F(Reg, ImportAfterAnUnknownRegeditHeaderSucceedsWithNothingImported) {
+  const auto file = FScratch.path() / "future.reg";
+  WriteFile(file, "REGEDIT5\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"v\"=\"1\"\r\n");
+  const TResult result = Run({"import", file.string()});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Err, "WARNING: " + file.string() +
+                            ", line 1: \"REGEDIT5\" is no header Windows imports from; nothing "
+                            "is imported\nThe operation completed successfully.\n");
+  EXPECT_EQ(Run({"query", "HKLM\\K"}).ExitCode, 1);
+}
+
 TEST_F(Reg, ImportOfAFileThatIsNoScriptChangesNothing) {
   ExpectSuccess({"add", "HKLM\\K", "/v", "v", "/d", "kept", "/f"});
   const std::string before = ReadFile(win::HivePath());
