@@ -95,12 +95,12 @@ class TScriptReader {
     }
     if (line == kRegedit4Header) return true;
     if (!line.starts_with(kRegedit31Header)) throw Exception(std::string(kNotARegistryScript));
-    Warn(1, line == kRegedit31Header
-                ? "a Windows 3.1 script, whose keys are all under HKEY_CLASSES_ROOT, which this "
-                  "prefix does not keep; nothing is imported"
-                : "\"" + std::string(line) +
-                      "\" is no header Windows imports from; nothing is "
-                      "imported");
+    const std::string reason =
+        line == kRegedit31Header
+            ? "a Windows 3.1 script, whose keys are all under HKEY_CLASSES_ROOT, which this "
+              "prefix does not keep"
+            : "\"" + std::string(line) + "\" is no header Windows imports from";
+    Warn(1, reason + "; nothing is imported");
     return false;
   }
 
