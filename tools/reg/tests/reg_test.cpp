@@ -438,6 +438,25 @@ TEST_F(Reg, ExportWritesWindowsFormAndImportsIntoAFreshPrefixUnchanged) {
       << "only the subtree is exported";
 }
 
+// Windows breaks a hex list after the last byte that leaves its line within
+// 80 columns, backslash included, and indents the next line two blanks.
+TEST_F(Reg, ExportBreaksLongHexListsWhereWindowsDoes) {
+  Setup({{"add", "HKLM\\K", "/v", "Multiple strings", "/t", "REG_MULTI_SZ", "/d",
+          "Line1\\0Line2\\0Line3", "/f"},
+         {"add", "HKLM\\K", "/v", "String expansion", "/t", "REG_EXPAND_SZ", "/d", "%HOME%\\%PATH%",
+          "/f"}});
+  const auto file = FScratch.path() / "long.reg";
+  ExpectSuccess({"export", "HKLM\\K", file.string()});
+  EXPECT_EQ(
+      ReadFile(file),
+      Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\K]\r\n"
+            "\"Multiple strings\"=hex(7):4c,00,69,00,6e,00,65,00,31,00,00,00,4c,00,69,00,6e,\\\r\n"
+            "  00,65,00,32,00,00,00,4c,00,69,00,6e,00,65,00,33,00,00,00,00,00\r\n"
+            "\"String expansion\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,5c,00,25,00,50,\\\r\n"
+            "  00,41,00,54,00,48,00,25,00,00,00\r\n\r\n"));
+}
+
 // A file of an older tool: single-byte text under "REGEDIT4".
 TEST_F(Reg, ImportsARegedit4FileWithADeletion) {
   Setup({{"add", "HKLM\\SOFTWARE\\Old", "/v", "x", "/d", "1", "/f"},
