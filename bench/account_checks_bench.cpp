@@ -81,6 +81,7 @@ void BM_CheckAccounts(benchmark::State& state) {
   state.counters["accounts"] = accounts;
 }
 BENCHMARK(BM_CheckAccounts)
+    ->Apply(bench_support::FastestOfRepetitions)
     ->ArgName("accounts")
     ->Arg(500)
     ->Arg(2000)

@@ -49,7 +49,12 @@ void BM_TakeBackLog(benchmark::State& state) {
   if (takenBack != entries) state.SkipWithError("not every entry was taken back");
   state.counters["entries"] = takenBack;
 }
-BENCHMARK(BM_TakeBackLog)->ArgName("entries")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeBackLog)
+    ->Apply(bench_support::FastestOfRepetitions)
+    ->ArgName("entries")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,7 +38,12 @@ void BM_CleanUpFolder(benchmark::State& state) {
   if (left != files / 2) state.SkipWithError("the folder does not hold the captures alone");
   state.counters["files"] = files;
 }
-BENCHMARK(BM_CleanUpFolder)->ArgName("files")->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanUpFolder)
+    ->Apply(bench_support::FastestOfRepetitions)
+    ->ArgName("files")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

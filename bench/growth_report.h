@@ -2,10 +2,15 @@
 // by its name, as the console reporter shows it, and lines that set a time
 // against its limit or the time of a larger input against a smaller one's
 // (four times the input should cost at most five times as much).
+//
+// A shared machine's other work only ever adds time, and on a few tens of
+// milliseconds it adds enough to move a ratio by a fifth; benchmarks that
+// are repeated (FastestOfRepetitions) are figured by their fastest repetition.
 #pragma once
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +23,8 @@
 
 namespace bench_support {
 
+inline constexpr char kFastest[] = "fastest";
+
 // Which time of a run a figure uses: the CPU time moves less with the load
 // of a shared machine; the real time counts what other processes (the
 // database server) do for the run.
@@ -29,8 +36,14 @@ class TTimeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      FTimes[run.benchmark_name()] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
+      if (run.error_occurred) continue;
+      // The fastest of repetitions stands under the benchmark's own name,
+      // without "/repeats:N".
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == kFastest) {
+        benchmark::BenchmarkName name = run.run_name;
+        name.repetitions.clear();
+        FTimes[name.str()] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -45,6 +58,15 @@ class TTimeReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::pair<double, double>> FTimes;  // CPU, real
 };
+
+// For Apply: runs each of the benchmark's cases five times and reports
+// their mean, median and spread and the fastest, which the figures use.
+inline void FastestOfRepetitions(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      kFastest, [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+      });
+}
 
 inline const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 

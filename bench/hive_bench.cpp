@@ -32,6 +32,7 @@ void BM_ReadLargeBinaryValue(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ReadLargeBinaryValue)
+    ->Apply(bench_support::FastestOfRepetitions)
     ->ArgName("bytes")
     ->Arg(400000)
     ->Arg(1600000)

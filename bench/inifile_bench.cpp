@@ -35,6 +35,7 @@ void BM_ReadSectionValues(benchmark::State& state) {
   state.counters["keys"] = values.Count();
 }
 BENCHMARK(BM_ReadSectionValues)
+    ->Apply(bench_support::FastestOfRepetitions)
     ->ArgName("keys")
     ->Arg(2000)
     ->Arg(8000)

@@ -37,6 +37,7 @@ void BM_QueueFile(benchmark::State& state) {
   state.counters["queue_file_kB"] = static_cast<double>(queue.size()) / 1e3;
 }
 BENCHMARK(BM_QueueFile)
+    ->Apply(bench_support::FastestOfRepetitions)
     ->ArgName("accounts")
     ->Arg(2000)
     ->Arg(11664)
