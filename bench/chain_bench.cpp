@@ -180,13 +180,12 @@ BENCHMARK(BM_ChainOf5000Pages)->UseManualTime()->Iterations(3)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Not bench_support::RunBenchmarks: the chain's files stay on the disk a
-  // real machine writes them to, durable writes and all.
   bench_support::TTimeReporter times;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&times);
-  benchmark::Shutdown();
+  // The chain's files stay on the disk a real machine writes them to,
+  // durable writes and all.
+  if (!bench_support::RunBenchmarks(argc, argv, times, bench_support::TTemporaries::OnDisk)) {
+    return 1;
+  }
   const double seconds =
       times.Time("BM_ChainOf5000Pages/iterations:3/manual_time", bench_support::TClock::Real);
   if (seconds > 0) {

@@ -92,12 +92,17 @@ inline void PrintGrowth(const TTimeReporter& times, const std::string& label,
               label.c_str(), small, large, factor, ratio, limit, Verdict(ratio <= limit));
 }
 
+// Where a benchmark's temporary files go: to /dev/shm unless TMPDIR says
+// otherwise, so that the disk does not set the pace; or where TMPDIR puts
+// them, for a run whose disk writes are part of what it measures.
+enum class TTemporaries { InMemory, OnDisk };
+
 // Runs the benchmarks named on the command line with `times` as reporter;
-// false when the command line holds something unknown. Temporary files go
-// to /dev/shm unless TMPDIR says otherwise, so that the disk does not set
-// the pace.
-inline bool RunBenchmarks(int argc, char** argv, TTimeReporter& times) {
-  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) {
+// false when the command line holds something unknown.
+inline bool RunBenchmarks(int argc, char** argv, TTimeReporter& times,
+                          TTemporaries temporaries = TTemporaries::InMemory) {
+  if (temporaries == TTemporaries::InMemory && std::getenv("TMPDIR") == nullptr &&
+      std::filesystem::is_directory("/dev/shm")) {
     ::setenv("TMPDIR", "/dev/shm", 1);
   }
   benchmark::Initialize(&argc, argv);

@@ -129,8 +129,12 @@ class TScriptReader {
   }
 
  private:
+  std::string LineWarning(std::size_t lineNumber, const std::string& reason) const {
+    return FSource + ", line " + std::to_string(lineNumber) + ": " + reason;
+  }
+
   void Warn(std::size_t lineNumber, const std::string& reason) {
-    FScript.Warnings.push_back(FSource + ", line " + std::to_string(lineNumber) + ": " + reason);
+    FScript.Warnings.push_back(LineWarning(lineNumber, reason));
   }
 
   bool NextLine(std::string_view& line) {
@@ -256,9 +260,9 @@ class TScriptReader {
     std::string_view line = list.substr(1);
     while (ReadHexLine(line, bytes) && NextListLine(line)) {
       if (!IsHexDigit(line.front())) {
-        FTakenLines.push_back(FSource + ", line " + std::to_string(FLineNumber) +
-                              ": taken as the end of the hex list of line " +
-                              std::to_string(valueLine) + ", as Windows takes it");
+        FTakenLines.push_back(LineWarning(FLineNumber, "taken as the end of the hex list of line " +
+                                                           std::to_string(valueLine) +
+                                                           ", as Windows takes it"));
         throw TSkip{"the hex list goes on with a line that holds no hex data"};
       }
     }

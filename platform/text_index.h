@@ -38,12 +38,9 @@ class TTextIndex {
   template <class NameAt>
   std::optional<std::size_t> Find(std::string_view text, const NameAt& nameAt) const {
     if (FSlots.empty()) return std::nullopt;
-    const std::uint64_t hash = FoldedHash(text);
-    for (std::size_t i = hash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
-      const TSlot& slot = FSlots[i];
-      if (slot.Position == kEmpty) return std::nullopt;
-      if (slot.Hash == hash && SameText(nameAt(slot.Position), text)) return slot.Position;
-    }
+    const TSlot& slot = FSlots[SlotOf(text, FoldedHash(text), nameAt)];
+    if (slot.Position == kEmpty) return std::nullopt;
+    return slot.Position;
   }
 
   // Records `position` for `text` unless an equal name is there already:
@@ -53,15 +50,11 @@ class TTextIndex {
                                       const NameAt& nameAt) {
     if (!Fits(FCount + 1)) Rehash(FSlots.empty() ? 16 : FSlots.size() * 2);
     const std::uint64_t hash = FoldedHash(text);
-    for (std::size_t i = hash & (FSlots.size() - 1);; i = (i + 1) & (FSlots.size() - 1)) {
-      TSlot& slot = FSlots[i];
-      if (slot.Position == kEmpty) {
-        slot = {hash, position};
-        ++FCount;
-        return {position, true};
-      }
-      if (slot.Hash == hash && SameText(nameAt(slot.Position), text)) return {slot.Position, false};
-    }
+    TSlot& slot = FSlots[SlotOf(text, hash, nameAt)];
+    if (slot.Position != kEmpty) return {slot.Position, false};
+    slot = {hash, position};
+    ++FCount;
+    return {position, true};
   }
 
  private:
@@ -71,6 +64,18 @@ class TTextIndex {
     std::uint64_t Hash = 0;
     std::size_t Position = kEmpty;
   };
+
+  // The slot that holds a name equal to `text`, or else the empty slot
+  // where it goes. There is always an empty one: at most half are taken.
+  template <class NameAt>
+  std::size_t SlotOf(std::string_view text, std::uint64_t hash, const NameAt& nameAt) const {
+    std::size_t i = hash & (FSlots.size() - 1);
+    while (FSlots[i].Position != kEmpty &&
+           !(FSlots[i].Hash == hash && SameText(nameAt(FSlots[i].Position), text))) {
+      i = (i + 1) & (FSlots.size() - 1);
+    }
+    return i;
+  }
 
   // At most half the slots are taken, so that probes stay short.
   bool Fits(std::size_t count) const { return count <= FSlots.size() / 2; }
